@@ -1,0 +1,2 @@
+#include "engine/engine.h"
+int main() { engine::Engine e; e.RunFrames(1); return 0; }

@@ -1,0 +1,306 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+int64_t SystemWallClock::NowUtcSeconds() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int SystemWallClock::LocalOffsetSeconds(int64_t utcSeconds) const {
+  std::time_t t = std::time_t(utcSeconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return int(tm.tm_gmtoff);
+}
+
+int64_t FixedWallClock::FromDate(int y, int m, int d, int hh, int mm, int ss) {
+  // Days from civil (Howard Hinnant).
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t days = int64_t(era) * 146097 + int64_t(doe) - 719468;
+  return days * 86400 + hh * 3600 + mm * 60 + ss;
+}
+
+Engine::Engine() : clock_(std::make_shared<SystemWallClock>()) {
+  scenes_.push_back(std::make_unique<Scene>("Main"));
+  dontDestroy_ = std::make_unique<Scene>("DontDestroyOnLoad");
+  previous_ = g_current;
+  g_current = this;
+  AddHook(Phase::Start, [this] { CallStarts(); });
+  AddHook(Phase::Update, [this] { CallUpdates(false); });
+  AddHook(Phase::LateUpdate, [this] { CallUpdates(true); });
+  AddHook(Phase::Destroy, [this] { RunDestroys(); });
+}
+
+Engine::~Engine() {
+  Engine* saved = g_current;
+  g_current = this;  // objects released below may still ask for the engine
+  destroyQueue_.clear();
+  for (auto& s : scenes_) s->loaded = false;
+  dontDestroy_->loaded = false;
+  scenes_.clear();
+  dontDestroy_.reset();
+  hooks_.clear();
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  services_.clear();
+  g_current = (saved == this) ? previous_ : saved;
+}
+
+Engine& Engine::Current() {
+  if (!g_current) {
+    // Pure code (tools, unit tests of pure pieces) may log or make objects without an engine:
+    // give them one for the process.
+    static Engine fallback;
+    return fallback;
+  }
+  return *g_current;
+}
+Engine* Engine::CurrentOrNull() { return g_current; }
+void Engine::MakeCurrent() { g_current = this; }
+
+int Engine::AddHook(int order, std::function<void()> fn) {
+  int id = ++nextHookId_;
+  Hook h{order, id, std::move(fn)};
+  auto it = std::upper_bound(hooks_.begin(), hooks_.end(), h,
+                             [](const Hook& a, const Hook& b) { return a.order < b.order; });
+  hooks_.insert(it, std::move(h));
+  return id;
+}
+
+void Engine::RemoveHook(int id) {
+  auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) { return h.id == id; });
+  if (it != hooks_.end()) it->fn = nullptr;  // erased lazily, the hook list may be iterating
+}
+
+void Engine::Tick(float dt) {
+  if (!(dt >= 0)) dt = 0;  // NaN or negative frame times never move the clock backwards
+  inTick_ = true;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += dt;
+  time_.realtimeSinceStartup += dt;
+  time_.frameCount++;
+  for (size_t i = 0; i < hooks_.size(); ++i) {
+    if (!hooks_[i].fn) continue;
+    auto fn = hooks_[i].fn;  // copy: a hook may add or remove hooks
+    Guard("frame hook", [&] { fn(); });
+  }
+  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
+  inTick_ = false;
+}
+
+void Engine::RunFrames(int n, float dt) {
+  for (int i = 0; i < n; ++i) Tick(dt);
+}
+
+void Engine::RunSeconds(float seconds, float dt) {
+  int n = int(std::ceil(seconds / dt - 1e-4f));
+  RunFrames(n, dt);
+}
+
+int Engine::RandomRange(int lo, int hi) {
+  if (hi <= lo) return lo;
+  if (scriptedPos_ < scripted_.size()) {
+    double v = scripted_[scriptedPos_++];
+    return int(std::clamp<double>(v, lo, hi - 1));
+  }
+  return std::uniform_int_distribution<int>(lo, hi - 1)(rng_);
+}
+
+float Engine::RandomRange(float lo, float hi) {
+  if (hi < lo) std::swap(lo, hi);
+  if (scriptedPos_ < scripted_.size()) return float(std::clamp<double>(scripted_[scriptedPos_++], lo, hi));
+  return lo + (hi - lo) * std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
+}
+
+float Engine::RandomValue() { return RandomRange(0.0f, 1.0f); }
+
+std::vector<Scene*> Engine::loadedScenes() {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_)
+    if (s->loaded) out.push_back(s.get());
+  out.push_back(dontDestroy_.get());
+  return out;
+}
+
+Scene& Engine::ReplaceActiveScene(const std::string& name) {
+  auto old = std::move(scenes_.front());
+  for (auto& r : old->roots()) GameObject::Destroy(r.get());
+  RunDestroys();
+  old->loaded = false;
+  scenes_.front() = std::make_unique<Scene>(name);
+  return *scenes_.front();
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) {
+  std::function<void(GameObject&)> walk = [&](GameObject& g) {
+    if (g.IsDestroyed()) return;
+    if (!includeInactive && !g.activeSelf()) return;
+    fn(g);
+    auto kids = g.transform().children();
+    for (auto& k : kids) walk(*k);
+  };
+  for (Scene* s : loadedScenes()) {
+    auto roots = s->roots();
+    for (auto& r : roots) walk(*r);
+  }
+}
+
+void Engine::CollectBehaviours(std::vector<std::weak_ptr<Component>>& out) {
+  std::function<void(GameObject&)> walk = [&](GameObject& g) {
+    if (g.IsDestroyed() || !g.activeSelf()) return;
+    for (size_t i = 1; i < g.components_.size(); ++i) {
+      auto& c = g.components_[i];
+      if (c->enabled_ && !c->destroyed_) out.push_back(c);
+    }
+    for (auto& k : g.transform().children_) walk(*k);
+  };
+  for (Scene* s : loadedScenes())
+    for (auto& r : s->roots()) walk(*r);
+}
+
+void Engine::CallStarts() {
+  std::vector<std::weak_ptr<Component>> list;
+  CollectBehaviours(list);
+  for (auto& w : list) {
+    auto c = w.lock();
+    if (!c || c->destroyed_ || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    Guard("Start", [&] { c->Start(); });
+  }
+}
+
+void Engine::CallUpdates(bool late) {
+  std::vector<std::weak_ptr<Component>> list;
+  CollectBehaviours(list);
+  for (auto& w : list) {
+    auto c = w.lock();
+    if (!c || c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (late)
+      Guard("LateUpdate", [&] { c->LateUpdate(); });
+    else
+      Guard("Update", [&] { c->Update(); });
+  }
+}
+
+void Engine::ActivateComponent(Component& c) {
+  if (c.destroyed_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    Guard("Awake", [&] { c.Awake(); });
+  }
+  if (c.enabled_ && !c.enableCalled_ && !c.destroyed_ && c.owner_ && c.owner_->activeInHierarchy()) {
+    c.enableCalled_ = true;
+    Guard("OnEnable", [&] { c.OnEnable(); });
+  }
+}
+
+void Engine::DeactivateComponent(Component& c) {
+  if (c.enableCalled_) {
+    c.enableCalled_ = false;
+    Guard("OnDisable", [&] { c.OnDisable(); });
+  }
+}
+
+void Engine::Activate(GameObject& go) {
+  if (!go.activeSelf()) return;
+  auto comps = go.components_;
+  for (auto& c : comps) ActivateComponent(*c);
+  auto kids = go.transform().children_;
+  for (auto& k : kids)
+    if (k->activeSelf()) Activate(*k);
+}
+
+void Engine::Deactivate(GameObject& go) {
+  auto comps = go.components_;
+  for (auto& c : comps) DeactivateComponent(*c);
+  auto kids = go.transform().children_;
+  for (auto& k : kids)
+    if (k->activeSelf()) Deactivate(*k);
+}
+
+void Engine::QueueDestroy(std::shared_ptr<Object> o) { destroyQueue_.push_back(std::move(o)); }
+
+void Engine::RunDestroys() {
+  while (!destroyQueue_.empty()) {
+    auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& o : queue) {
+      if (auto go = std::dynamic_pointer_cast<GameObject>(o)) {
+        // Disable and destroy callbacks, children first, then detach from the tree.
+        std::function<void(GameObject&)> finish = [&](GameObject& g) {
+          auto kids = g.transform().children_;
+          for (auto& k : kids) finish(*k);
+          for (auto& c : g.components_) {
+            if (c->enableCalled_) {
+              c->enableCalled_ = false;
+              Guard("OnDisable", [&] { c->OnDisable(); });
+            }
+            if (c->awoken_) Guard("OnDestroy", [&] { c->OnDestroy(); });
+          }
+        };
+        finish(*go);
+        Transform& t = go->transform();
+        if (t.parent_) {
+          auto& v = t.parent_->children_;
+          v.erase(std::remove(v.begin(), v.end(), go), v.end());
+          t.parent_ = nullptr;
+        } else if (go->scene_) {
+          go->scene_->RemoveRoot(go.get());
+        }
+      } else if (auto c = std::dynamic_pointer_cast<Component>(o)) {
+        if (c->enableCalled_) {
+          c->enableCalled_ = false;
+          Guard("OnDisable", [&] { c->OnDisable(); });
+        }
+        if (c->awoken_) Guard("OnDestroy", [&] { c->OnDestroy(); });
+        if (c->owner_) c->owner_->RemoveComponent(c.get());
+      }
+    }
+  }
+}
+
+void Engine::SendFocus(bool focus) {
+  std::vector<std::weak_ptr<Component>> list;
+  CollectBehaviours(list);
+  for (auto& w : list)
+    if (auto c = w.lock(); c && c->isActiveAndEnabled()) Guard("OnApplicationFocus", [&] { c->OnApplicationFocus(focus); });
+}
+void Engine::SendPause(bool pause) {
+  std::vector<std::weak_ptr<Component>> list;
+  CollectBehaviours(list);
+  for (auto& w : list)
+    if (auto c = w.lock(); c && c->isActiveAndEnabled()) Guard("OnApplicationPause", [&] { c->OnApplicationPause(pause); });
+}
+void Engine::SendQuit() {
+  std::vector<std::weak_ptr<Component>> list;
+  CollectBehaviours(list);
+  for (auto& w : list)
+    if (auto c = w.lock(); c && c->isActiveAndEnabled()) Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+  quitRequested_ = true;
+}
+
+namespace {
+std::vector<std::function<void()>>& resets() {
+  static std::vector<std::function<void()>> r;
+  return r;
+}
+}  // namespace
+void ResetRegistry::Add(std::function<void()> fn) { resets().push_back(std::move(fn)); }
+void ResetRegistry::ResetAll() {
+  for (auto& f : resets()) Guard("reset", [&] { f(); });
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+// Inline part of log.h.
+#pragma once
+
+#include <exception>
+
+namespace engine {
+
+template <class F>
+bool Guard(const char* where, F&& f) noexcept {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    try { Log::Error(fmt::format("Exception in {}: {}", where, e.what())); } catch (...) {}
+  } catch (...) {
+    try { Log::Error(fmt::format("Exception in {}: unknown", where)); } catch (...) {}
+  }
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,417 @@
+#include "engine/object.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> g_nextObjectId{0};
+}
+
+Object::Object() : id_(++g_nextObjectId) {}
+
+// ---------------- Component ----------------
+
+Transform& Component::transform() const {
+  if (!owner_) throw NullReferenceError("component is not attached to an object");
+  return owner_->transform();
+}
+
+Ref<GameObject> Component::gameObjectRef() const { return owner_ ? owner_->ref() : Ref<GameObject>(); }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->inScene() && owner_->activeInHierarchy() && !destroyed_;
+}
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!owner_ || !owner_->inScene() || !owner_->activeInHierarchy() || destroyed_) return;
+  auto& e = Engine::Current();
+  if (on)
+    e.ActivateComponent(*this);
+  else if (enableCalled_) {
+    enableCalled_ = false;
+    Guard("OnDisable", [&] { OnDisable(); });
+  }
+}
+
+// ---------------- Transform ----------------
+
+Transform::Transform(const Transform& o)
+    : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+
+void Transform::SetLocalPosition(Vector3 p) {
+  localPosition_ = p;
+  OnTransformChanged();
+}
+void Transform::SetLocalRotation(Quaternion q) {
+  localRotation_ = q.normalized();
+  OnTransformChanged();
+}
+void Transform::SetLocalScale(Vector3 s) {
+  localScale_ = s;
+  OnTransformChanged();
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+Quaternion Transform::rotation() const {
+  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
+void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Vector3 v = rotation().inverse() * (world - position());
+  Vector3 s = lossyScale();
+  auto div = [](float a, float b) { return std::fabs(b) < 1e-12f ? 0.0f : a / b; };
+  return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+Transform* Transform::GetChild(int i) const {
+  if (i < 0 || i >= int(children_.size())) return nullptr;
+  return &children_[i]->transform();
+}
+
+Transform* Transform::Find(const std::string& path) const {
+  const Transform* cur = this;
+  size_t start = 0;
+  while (cur) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const Transform* next = nullptr;
+    if (part.empty()) {
+      next = cur;
+    } else {
+      for (auto& ch : cur->children_)
+        if (!ch->IsDestroyed() && ch->name() == part) {
+          next = &ch->transform();
+          break;
+        }
+    }
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+static std::vector<std::shared_ptr<GameObject>>* siblingList(Transform* t) {
+  if (t->parent()) return const_cast<std::vector<std::shared_ptr<GameObject>>*>(&t->parent()->children());
+  Scene* s = t->gameObject()->scene();
+  if (!s) return nullptr;
+  return const_cast<std::vector<std::shared_ptr<GameObject>>*>(&s->roots());
+}
+
+int Transform::GetSiblingIndex() const {
+  auto* list = siblingList(const_cast<Transform*>(this));
+  if (!list) return 0;
+  for (size_t i = 0; i < list->size(); ++i)
+    if ((*list)[i].get() == gameObject()) return int(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int i) {
+  auto* list = siblingList(this);
+  if (!list) return;
+  auto it = std::find_if(list->begin(), list->end(), [&](auto& g) { return g.get() == gameObject(); });
+  if (it == list->end()) return;
+  auto keep = *it;
+  list->erase(it);
+  i = std::clamp(i, 0, int(list->size()));
+  list->insert(list->begin() + i, keep);
+}
+
+void Transform::SetAsLastSibling() {
+  auto* list = siblingList(this);
+  if (list) SetSiblingIndex(int(list->size()));
+}
+
+bool Transform::IsChildOf(const Transform* p) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == p) return true;
+  return false;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+  GameObject* me = gameObject();
+  if (p == parent_) return;
+  if (p && p->IsChildOf(this)) {
+    Log::Error("SetParent: cannot parent an object under itself or its own child");
+    return;
+  }
+  Vector3 wp = position();
+  Quaternion wr = rotation();
+  Vector3 ws = lossyScale();
+  bool wasLive = me->inScene() && me->activeInHierarchy();
+  Scene* oldScene = me->scene();
+
+  std::shared_ptr<GameObject> keep;
+  if (parent_) {
+    auto& v = parent_->children_;
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& g) { return g.get() == me; });
+    if (it != v.end()) {
+      keep = *it;
+      v.erase(it);
+    }
+  } else if (me->scene_) {
+    keep = me->scene_->RemoveRoot(me);
+  }
+  if (!keep) keep = std::static_pointer_cast<GameObject>(me->shared_from_this());
+  me->scene_ = nullptr;
+
+  if (p) {
+    parent_ = p;
+    p->children_.push_back(keep);
+  } else {
+    parent_ = nullptr;
+    Scene* s = oldScene ? oldScene : &Engine::Current().activeScene();
+    s->AddRoot(keep);
+  }
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+    auto div = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
+    SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
+  } else {
+    OnTransformChanged();
+  }
+  bool nowLive = me->inScene() && me->activeInHierarchy();
+  if (!wasLive && nowLive) Engine::Current().Activate(*me);
+  if (wasLive && !nowLive) Engine::Current().Deactivate(*me);
+}
+
+// ---------------- GameObject ----------------
+
+GameObject::GameObject(const std::string& name, std::shared_ptr<Transform> t) : name_(name), transform_(std::move(t)) {}
+GameObject::~GameObject() = default;
+
+std::shared_ptr<GameObject> GameObject::Make(const std::string& name, std::shared_ptr<Transform> t) {
+  if (!t) t = std::make_shared<Transform>();
+  std::shared_ptr<GameObject> go(new GameObject(name, t));
+  t->owner_ = go.get();
+  go->components_.push_back(t);
+  return go;
+}
+
+std::shared_ptr<GameObject> GameObject::CreateTemplate(const std::string& name) { return Make(name, nullptr); }
+std::shared_ptr<GameObject> GameObject::CreateTemplate(const std::string& name, std::shared_ptr<Transform> t) {
+  return Make(name, std::move(t));
+}
+
+Ref<GameObject> GameObject::Create(const std::string& name, Transform* parent) { return Create(name, nullptr, parent); }
+
+Ref<GameObject> GameObject::Create(const std::string& name, std::shared_ptr<Transform> t, Transform* parent) {
+  auto go = Make(name, std::move(t));
+  if (parent) {
+    go->transform_->parent_ = parent;
+    parent->children_.push_back(go);
+  } else {
+    Engine::Current().activeScene().AddRoot(go);
+  }
+  if (go->inScene() && go->activeInHierarchy()) Engine::Current().Activate(*go);
+  return Ref<GameObject>(go);
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = transform_.get(); t; t = t->parent())
+    if (!t->gameObject()->activeSelf_) return false;
+  return true;
+}
+
+Scene* GameObject::scene() const {
+  const Transform* t = transform_.get();
+  while (t->parent()) t = t->parent();
+  return t->gameObject()->scene_;
+}
+
+bool GameObject::inScene() const {
+  Scene* s = scene();
+  return s && s->loaded && !destroyed_;
+}
+
+void GameObject::SetActive(bool on) {
+  if (activeSelf_ == on) return;
+  bool wasLive = inScene() && activeInHierarchy();
+  activeSelf_ = on;
+  bool nowLive = inScene() && activeInHierarchy();
+  if (!wasLive && nowLive) Engine::Current().Activate(*this);
+  if (wasLive && !nowLive) {
+    // Disable callbacks see the object as inactive already, as the engine does.
+    Engine::Current().Deactivate(*this);
+  }
+}
+
+void GameObject::AttachComponent(std::shared_ptr<Component> c) {
+  c->owner_ = this;
+  components_.push_back(c);
+  if (inScene() && activeInHierarchy()) Engine::Current().ActivateComponent(*c);
+}
+
+void GameObject::RemoveComponent(Component* c) {
+  auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
+  if (it != components_.end()) components_.erase(it);
+}
+
+void GameObject::ForEachInHierarchy(const std::function<void(GameObject&)>& fn) {
+  fn(*this);
+  auto kids = transform_->children_;  // callbacks may reparent
+  for (auto& ch : kids) ch->ForEachInHierarchy(fn);
+}
+
+void GameObject::Destroy(Object* obj) {
+  if (!obj || obj->IsDestroyed()) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    go->ForEachInHierarchy([](GameObject& x) {
+      x.destroyed_ = true;
+      for (auto& c : x.components_) c->destroyed_ = true;
+    });
+    Engine::Current().QueueDestroy(go->shared_from_this());
+    return;
+  }
+  if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (dynamic_cast<Transform*>(c)) {
+      Log::Error("Destroying the transform component is not permitted; destroy the object instead");
+      return;
+    }
+    c->destroyed_ = true;
+    Engine::Current().QueueDestroy(c->shared_from_this());
+  }
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  Transform* root = obj->transform_->root();
+  GameObject* r = root->gameObject();
+  auto& dd = Engine::Current().dontDestroyScene();
+  if (r->scene_ == &dd) return;
+  std::shared_ptr<GameObject> keep;
+  if (r->scene_) keep = r->scene_->RemoveRoot(r);
+  if (!keep) keep = std::static_pointer_cast<GameObject>(r->shared_from_this());
+  dd.AddRoot(keep);
+}
+
+Ref<GameObject> GameObject::Find(const std::string& name) {
+  Ref<GameObject> found;
+  if (name.find('/') != std::string::npos) {
+    std::string first = name.substr(0, name.find('/'));
+    std::string rest = name.substr(name.find('/') + 1);
+    for (Scene* s : Engine::Current().loadedScenes())
+      for (auto& r : s->roots())
+        if (!found && r->name() == first && r->activeInHierarchy() && !r->IsDestroyed())
+          if (auto* t = r->transform().Find(rest))
+            if (t->gameObject()->activeInHierarchy()) found = t->gameObject()->ref();
+    return found;
+  }
+  Engine::Current().ForEachObject(
+      [&](GameObject& g) {
+        if (!found && g.name() == name && g.activeInHierarchy()) found = g.ref();
+      },
+      false);
+  return found;
+}
+
+std::shared_ptr<GameObject> GameObject::CloneTree(const GameObject& src, CloneMap& map) {
+  auto tr = std::static_pointer_cast<Transform>(src.transform_->Clone());
+  auto go = Make(src.name_, tr);
+  go->activeSelf_ = src.activeSelf_;
+  go->layer_ = src.layer_;
+  go->tag_ = src.tag_;
+  map.Add(&src, go);
+  map.Add(src.transform_.get(), tr);
+  for (size_t i = 1; i < src.components_.size(); ++i) {
+    auto& c = src.components_[i];
+    if (c->IsDestroyed()) continue;
+    auto copy = c->Clone();
+    copy->owner_ = go.get();
+    copy->awoken_ = copy->started_ = copy->enableCalled_ = false;
+    go->components_.push_back(copy);
+    map.Add(c.get(), copy);
+  }
+  for (auto& ch : src.transform_->children_) {
+    if (ch->IsDestroyed()) continue;
+    auto cc = CloneTree(*ch, map);
+    cc->transform_->parent_ = tr.get();
+    tr->children_.push_back(cc);
+  }
+  return go;
+}
+
+Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Transform* parent, bool worldPositionStays) {
+  CloneMap map;
+  auto go = CloneTree(tmpl, map);
+  go->name_ = tmpl.name_ + "(Clone)";
+  go->ForEachInHierarchy([&](GameObject& g) {
+    for (auto& c : g.components_) Guard("OnCloned", [&] { c->OnCloned(map); });
+  });
+  Vector3 lp = go->transform_->localPosition_;
+  Quaternion lr = go->transform_->localRotation_;
+  if (parent) {
+    go->transform_->parent_ = parent;
+    parent->children_.push_back(go);
+    if (worldPositionStays) {
+      go->transform_->SetPosition(lp);
+      go->transform_->SetRotation(lr);
+    }
+  } else {
+    Engine::Current().activeScene().AddRoot(go);
+  }
+  go->transform_->OnTransformChanged();
+  if (go->inScene() && go->activeInHierarchy()) Engine::Current().Activate(*go);
+  return Ref<GameObject>(go);
+}
+
+Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Vector3 pos, Quaternion rot, Transform* parent) {
+  CloneMap map;
+  auto go = CloneTree(tmpl, map);
+  go->name_ = tmpl.name_ + "(Clone)";
+  go->ForEachInHierarchy([&](GameObject& g) {
+    for (auto& c : g.components_) Guard("OnCloned", [&] { c->OnCloned(map); });
+  });
+  if (parent) {
+    go->transform_->parent_ = parent;
+    parent->children_.push_back(go);
+  } else {
+    Engine::Current().activeScene().AddRoot(go);
+  }
+  go->transform_->SetPosition(pos);
+  go->transform_->SetRotation(rot);
+  if (go->inScene() && go->activeInHierarchy()) Engine::Current().Activate(*go);
+  return Ref<GameObject>(go);
+}
+
+// ---------------- Scene ----------------
+
+void Scene::AddRoot(std::shared_ptr<GameObject> go) {
+  go->scene_ = this;
+  go->transform_->parent_ = nullptr;
+  roots_.push_back(std::move(go));
+}
+
+std::shared_ptr<GameObject> Scene::RemoveRoot(GameObject* go) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& g) { return g.get() == go; });
+  if (it == roots_.end()) return nullptr;
+  auto keep = *it;
+  roots_.erase(it);
+  keep->scene_ = nullptr;
+  return keep;
+}
+
+}  // namespace engine
