@@ -1,0 +1,96 @@
+// Key-value preference store: integers, floats and texts by key, with defaults.
+//
+// The desktop store is SQLite in the data folder (prefs.db): every write is its own committed
+// transaction in WAL mode, so a killed process loses nothing it had written; Save() is a full
+// checkpoint. Keys are always bound parameters. A store file that cannot be opened or fails its
+// integrity check is moved aside (prefs.db.corrupt-<n>), logged, and a fresh store is started.
+// MemoryPreferenceStore serves tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class Engine;
+
+class PreferenceStore {
+ public:
+  virtual ~PreferenceStore() = default;
+  virtual int GetInt(const std::string& key, int def = 0) = 0;
+  virtual float GetFloat(const std::string& key, float def = 0.0f) = 0;
+  virtual std::string GetString(const std::string& key, const std::string& def = "") = 0;
+  virtual void SetInt(const std::string& key, int v) = 0;
+  virtual void SetFloat(const std::string& key, float v) = 0;
+  virtual void SetString(const std::string& key, const std::string& v) = 0;
+  virtual bool HasKey(const std::string& key) = 0;
+  virtual void DeleteKey(const std::string& key) = 0;
+  virtual void DeleteAll() = 0;
+  // Writes pending changes to disk (for SQLite: a full WAL checkpoint).
+  virtual void Save() = 0;
+  // False once a write failed (read-only folder, full disk); the failure was logged.
+  virtual bool healthy() const { return true; }
+};
+
+// Values live in memory only. A key holds one kind of value; reading it as another kind gives
+// the default, as the platform store does.
+class MemoryPreferenceStore : public PreferenceStore {
+ public:
+  MemoryPreferenceStore() = default;
+  explicit MemoryPreferenceStore(Engine&) {}
+  int GetInt(const std::string& key, int def = 0) override;
+  float GetFloat(const std::string& key, float def = 0.0f) override;
+  std::string GetString(const std::string& key, const std::string& def = "") override;
+  void SetInt(const std::string& key, int v) override { values_[key] = v; }
+  void SetFloat(const std::string& key, float v) override { values_[key] = v; }
+  void SetString(const std::string& key, const std::string& v) override { values_[key] = v; }
+  bool HasKey(const std::string& key) override { return values_.count(key) > 0; }
+  void DeleteKey(const std::string& key) override { values_.erase(key); }
+  void DeleteAll() override { values_.clear(); }
+  void Save() override { ++saves; }
+  int saves = 0;
+  using Value = std::variant<int, float, std::string>;
+  const std::map<std::string, Value>& values() const { return values_; }
+
+ private:
+  std::map<std::string, Value> values_;
+};
+
+// SQLite-backed store. Open() never throws: on failure it logs and falls back as described above
+// (and, when even a fresh file cannot be made, to memory, with `healthy()` false).
+class SqlitePreferenceStore : public PreferenceStore {
+ public:
+  explicit SqlitePreferenceStore(const std::string& path);
+  ~SqlitePreferenceStore() override;
+  int GetInt(const std::string& key, int def = 0) override;
+  float GetFloat(const std::string& key, float def = 0.0f) override;
+  std::string GetString(const std::string& key, const std::string& def = "") override;
+  void SetInt(const std::string& key, int v) override;
+  void SetFloat(const std::string& key, float v) override;
+  void SetString(const std::string& key, const std::string& v) override;
+  bool HasKey(const std::string& key) override;
+  void DeleteKey(const std::string& key) override;
+  void DeleteAll() override;
+  void Save() override;
+  bool healthy() const override { return healthy_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string path_;
+  bool healthy_ = true;
+};
+
+// The engine's store: `Prefs::Get()` is what game code uses. Defaults to a memory store until
+// the application installs the SQLite one with Prefs::Install.
+class Prefs {
+ public:
+  static PreferenceStore& Get();
+  static void Install(std::shared_ptr<PreferenceStore> store);
+};
+
+}  // namespace engine

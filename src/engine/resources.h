@@ -1,0 +1,92 @@
+// Resource loading by path without extension, from the resource root (assets/Resources).
+//
+//   text      <path>.txt or <path>.json          -> TextAsset
+//   prefab    <path>.json holding {"prefab": ...}  -> template GameObject (outside every scene)
+//   material  <path>.mat.json                   -> Material (see media.h)
+//   settings  <path>.json holding {"settings": ...} -> SettingsRecord (raw JSON of a record)
+//   sprite    <path>.png                         -> Sprite (see ui.h)
+//   audio     <path>.wav / .ogg                  -> AudioClip (see audio.h)
+//
+// A resource of another kind than asked counts as missing (null). A path that resolves outside
+// the root ("..", absolute paths, symlinks out) is refused and logged. Loaded resources are
+// cached by (kind, path); the cache lives as long as the engine.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/async_operation.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Engine;
+
+struct TextAsset {
+  std::string name;  // file name without extension
+  std::string text;
+};
+
+struct SettingsRecord {
+  std::string name;
+  nlohmann::json data;
+};
+
+class Resources {
+ public:
+  explicit Resources(Engine& e);
+
+  // Where resources are read from. Defaults to the first existing of: $HEXODUS_ASSETS/Resources,
+  // the build tree's assets, the installed assets.
+  void SetRoot(const std::filesystem::path& root);
+  const std::filesystem::path& root() const { return root_; }
+
+  std::shared_ptr<TextAsset> LoadText(const std::string& path);
+  // The template object; instantiate it to get a live copy.
+  std::shared_ptr<GameObject> LoadPrefab(const std::string& path);
+  std::shared_ptr<SettingsRecord> LoadSettings(const std::string& path);
+  // Generic typed load for kinds other modules add (materials, sprites, clips): a loader is a
+  // function from the resolved base path (no extension) to the object, or null when absent.
+  template <class T>
+  std::shared_ptr<T> Load(const std::string& path);
+  template <class T>
+  void RegisterLoader(std::function<std::shared_ptr<T>(Resources&, const std::filesystem::path& base,
+                                                       const std::string& path)> loader);
+
+  // Resolves a resource path to a file base path inside the root; empty when the path would
+  // leave the root (logged) or is empty.
+  std::filesystem::path Resolve(const std::string& path);
+  // Reads a whole file inside the root; nullopt-like empty+false when missing.
+  bool ReadFile(const std::filesystem::path& file, std::string& out);
+  void ClearCache();
+
+ private:
+  Engine& engine_;
+  std::filesystem::path root_;
+  std::unordered_map<std::string, std::shared_ptr<void>> cache_;
+  std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(Resources&, const std::filesystem::path&,
+                                                                          const std::string&)>>
+      loaders_;
+  std::shared_ptr<void> LoadErased(std::type_index t, const char* kind, const std::string& path);
+};
+
+template <class T>
+void Resources::RegisterLoader(
+    std::function<std::shared_ptr<T>(Resources&, const std::filesystem::path&, const std::string&)> loader) {
+  loaders_[typeid(T)] = [loader](Resources& r, const std::filesystem::path& base, const std::string& p) {
+    return std::static_pointer_cast<void>(loader(r, base, p));
+  };
+}
+
+template <class T>
+std::shared_ptr<T> Resources::Load(const std::string& path) {
+  return std::static_pointer_cast<T>(LoadErased(typeid(T), typeid(T).name(), path));
+}
+
+}  // namespace engine
