@@ -59,8 +59,11 @@ class MemoryPreferenceStore : public PreferenceStore {
   std::map<std::string, Value> values_;
 };
 
-// SQLite-backed store. Open() never throws: on failure it logs and falls back as described above
-// (and, when even a fresh file cannot be made, to memory, with `healthy()` false).
+// SQLite-backed store. Opening never throws: on failure it logs and falls back as described above
+// (and, when even a fresh file cannot be made, to memory, with `healthy()` false; a file that
+// exists but cannot be written is then still read, so stored progress stays visible). A write
+// the file refuses is logged once and kept in memory, so later reads see it; Save() tries to
+// write such values again, all together.
 class SqlitePreferenceStore : public PreferenceStore {
  public:
   explicit SqlitePreferenceStore(const std::string& path);

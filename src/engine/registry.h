@@ -8,10 +8,17 @@
 //     "components": [ { "type": "Camera", "fieldOfView": 40 }, ... ],
 //     "children": [ { ...object... },
 //                   { "prefab": "Prefab/Char/Char_White", "name": "...", "position": [...], ... } ] }
-// A child with "prefab" is a copy of that prefab's root with the given members overriding it.
+// A child with "prefab" is a copy of that prefab's root with the given members overriding it:
+// name, active, layer, tag, pose; a "components" entry of a type the copy already has changes
+// that component's fields, other entries and "children" are added. A nested prefab that cannot
+// be loaded is logged and left out.
+// A transform type's own fields (a rect transform's anchors) sit in the object next to
+// "position"; a "components" entry naming a transform type fills the object's transform instead
+// of adding a component. Every component entry may carry "enabled": false.
 // A file is `{"prefab": {object}}`; a scene file is `{"scene": "Name", "objects": [object, ...]}`.
 // Fields that refer to other objects in the same file use slash paths from the file's root
-// object ("" is the root itself), resolved after the whole tree is built.
+// object ("" is the root itself; in a scene the first part names a root object), resolved after
+// the whole tree is built. A root without "name" is named after its file.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -19,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/math.h"
@@ -65,12 +73,18 @@ struct ComponentType {
   std::function<std::shared_ptr<Component>()> make;
   std::function<void(Component&, FieldReader&)> read;
   bool isTransform = false;
+  // The C++ class, so the loader can find the entry of a component it already holds (overrides
+  // of a nested prefab, the fields of a replaced transform).
+  std::type_index type = typeid(void);
 };
 
 class ComponentRegistry {
  public:
+  // A second registration under the same name replaces the first.
   static void Register(ComponentType t);
   static const ComponentType* Find(const std::string& name);
+  // The entry registered for exactly this class (when several names share it, the last by name).
+  static const ComponentType* FindByType(std::type_index t);
   static std::vector<std::string> Names();
 
   template <class T>
@@ -79,7 +93,7 @@ class ComponentRegistry {
               [read](Component& c, FieldReader& f) {
                 if (read) read(static_cast<T&>(c), f);
               },
-              std::is_base_of_v<Transform, T>});
+              std::is_base_of_v<Transform, T>, typeid(T)});
   }
 };
 

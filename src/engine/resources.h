@@ -1,6 +1,6 @@
 // Resource loading by path without extension, from the resource root (assets/Resources).
 //
-//   text      <path>.txt or <path>.json          -> TextAsset
+//   text      <path>.txt, <path>.json or <path>.bytes (first found) -> TextAsset
 //   prefab    <path>.json holding {"prefab": ...}  -> template GameObject (outside every scene)
 //   material  <path>.mat.json                   -> Material (see media.h)
 //   settings  <path>.json holding {"settings": ...} -> SettingsRecord (raw JSON of a record)
@@ -20,6 +20,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/async_operation.h"
 #include "engine/object.h"
@@ -62,7 +63,8 @@ class Resources {
   // Resolves a resource path to a file base path inside the root; empty when the path would
   // leave the root (logged) or is empty.
   std::filesystem::path Resolve(const std::string& path);
-  // Reads a whole file inside the root; nullopt-like empty+false when missing.
+  // Reads a whole file inside the root (loaders use it for their files); false with `out` empty
+  // when missing, and also, logged, when the file is a link that leads out of the root.
   bool ReadFile(const std::filesystem::path& file, std::string& out);
   void ClearCache();
 
@@ -70,6 +72,7 @@ class Resources {
   Engine& engine_;
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;
+  std::unordered_set<std::string> loading_;  // prefabs being built, to refuse one that nests itself
   std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(Resources&, const std::filesystem::path&,
                                                                           const std::string&)>>
       loaders_;

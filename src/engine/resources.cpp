@@ -1,0 +1,187 @@
+#include "engine/resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/prefab.h"
+#include "engine/registry.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path DefaultRoot() {
+  std::vector<fs::path> candidates;
+  if (const char* env = std::getenv("HEXODUS_ASSETS"); env && *env) candidates.push_back(fs::path(env) / "Resources");
+#ifdef HEXODUS_SOURCE_ASSETS
+  candidates.push_back(fs::path(HEXODUS_SOURCE_ASSETS) / "Resources");
+#endif
+#ifdef HEXODUS_INSTALL_ASSETS
+  candidates.push_back(fs::path(HEXODUS_INSTALL_ASSETS) / "Resources");
+#endif
+  std::error_code ec;
+  for (auto& c : candidates)
+    if (fs::is_directory(c, ec)) return c;
+  return candidates.empty() ? fs::path("Resources") : candidates.front();
+}
+
+std::string FileStem(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+fs::path WithExt(const fs::path& base, const char* ext) {
+  fs::path p = base;
+  p += ext;
+  return p;
+}
+}  // namespace
+
+Resources::Resources(Engine& e) : engine_(e), root_(DefaultRoot()) {}
+
+void Resources::SetRoot(const fs::path& root) {
+  root_ = root;
+  ClearCache();
+}
+
+namespace {
+// The lexical part of Resolve: enough to name a cache entry, so a cached load costs no
+// file-system calls.
+fs::path JoinLogged(const fs::path& root, const std::string& path) {
+  fs::path out;
+  if (path.empty()) return {};
+  if (!Paths::JoinInside(root, path, out)) {
+    Log::Error(fmt::format("Resources: refused path \"{}\": it leaves the resource root", path));
+    return {};
+  }
+  return out;
+}
+
+// A folder on the way that is a link out of the root is refused here; a linked file is caught
+// when it is read.
+bool FolderInside(const fs::path& root, const fs::path& base, const std::string& path) {
+  if (Paths::IsInside(root, base.parent_path())) return true;
+  Log::Error(fmt::format("Resources: refused path \"{}\": it leads out of the resource root", path));
+  return false;
+}
+}  // namespace
+
+fs::path Resources::Resolve(const std::string& path) {
+  fs::path out = JoinLogged(root_, path);
+  if (out.empty() || !FolderInside(root_, out, path)) return {};
+  return out;
+}
+
+bool Resources::ReadFile(const fs::path& file, std::string& out) {
+  out.clear();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return false;
+  if (!Paths::IsInside(root_, file)) {
+    Log::Error(fmt::format("Resources: refused file \"{}\": it leads out of the resource root", file.string()));
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = ss.str();
+  return true;
+}
+
+void Resources::ClearCache() { cache_.clear(); }
+
+namespace {
+// The cache key: kind, then the path as the root sees it ("a//b" and "a/./b" are "a/b").
+std::string CacheKey(const char* kind, const fs::path& base, const fs::path& root) {
+  return std::string(kind) + '\n' + base.lexically_relative(root).generic_string();
+}
+}  // namespace
+
+std::shared_ptr<TextAsset> Resources::LoadText(const std::string& path) {
+  fs::path base = JoinLogged(root_, path);
+  if (base.empty()) return nullptr;
+  std::string key = CacheKey("text", base, root_);
+  if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<TextAsset>(it->second);
+  if (!FolderInside(root_, base, path)) return nullptr;
+  for (const char* ext : {".txt", ".json", ".bytes"}) {
+    std::string text;
+    if (!ReadFile(WithExt(base, ext), text)) continue;
+    auto asset = std::make_shared<TextAsset>(TextAsset{FileStem(path), std::move(text)});
+    cache_[key] = asset;
+    return asset;
+  }
+  return nullptr;
+}
+
+namespace {
+// Reads <base>.json and returns the member that marks its kind, or null when the file is absent,
+// broken (logged) or of another kind.
+bool ReadMarked(Resources& r, const fs::path& base, const std::string& path, const char* marker,
+                nlohmann::json& out) {
+  std::string text;
+  if (!r.ReadFile(WithExt(base, ".json"), text)) return false;
+  nlohmann::json j;
+  if (!ParseJsonLogged(text, path + ".json", j)) return false;
+  if (!j.is_object() || !j.contains(marker)) return false;
+  out = std::move(j[marker]);
+  return true;
+}
+}  // namespace
+
+std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
+  fs::path base = JoinLogged(root_, path);
+  if (base.empty()) return nullptr;
+  std::string key = CacheKey("prefab", base, root_);
+  if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<GameObject>(it->second);
+  if (!FolderInside(root_, base, path)) return nullptr;
+  if (loading_.count(key)) {
+    Log::Error(fmt::format("Resources: prefab \"{}\" contains itself", path));
+    return nullptr;
+  }
+  nlohmann::json j;
+  if (!ReadMarked(*this, base, path, "prefab", j)) return nullptr;
+  loading_.insert(key);
+  auto go = PrefabLoader::FromJson(j, path + ".json", [this](const std::string& p) { return LoadPrefab(p); });
+  loading_.erase(key);
+  if (go) cache_[key] = go;
+  return go;
+}
+
+std::shared_ptr<SettingsRecord> Resources::LoadSettings(const std::string& path) {
+  fs::path base = JoinLogged(root_, path);
+  if (base.empty()) return nullptr;
+  std::string key = CacheKey("settings", base, root_);
+  if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<SettingsRecord>(it->second);
+  if (!FolderInside(root_, base, path)) return nullptr;
+  nlohmann::json j;
+  if (!ReadMarked(*this, base, path, "settings", j)) return nullptr;
+  auto rec = std::make_shared<SettingsRecord>(SettingsRecord{FileStem(path), std::move(j)});
+  cache_[key] = rec;
+  return rec;
+}
+
+std::shared_ptr<void> Resources::LoadErased(std::type_index t, const char* kind, const std::string& path) {
+  auto lit = loaders_.find(t);
+  if (lit == loaders_.end()) {
+    Log::Error(fmt::format("Resources: no loader for resources of type {} (\"{}\")", kind, path));
+    return nullptr;
+  }
+  fs::path base = JoinLogged(root_, path);
+  if (base.empty()) return nullptr;
+  std::string key = CacheKey(kind, base, root_);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  if (!FolderInside(root_, base, path)) return nullptr;
+  std::shared_ptr<void> obj;
+  // Loaders come from other modules; one that throws counts as a missing resource.
+  Guard("resource loader", [&] { obj = lit->second(*this, base, path); });
+  if (obj) cache_[key] = obj;
+  return obj;
+}
+
+}  // namespace engine
