@@ -92,9 +92,17 @@ void Engine::Tick(float dt) {
   time_.unscaledTime += dt;
   time_.realtimeSinceStartup += dt;
   time_.frameCount++;
-  for (size_t i = 0; i < hooks_.size(); ++i) {
-    if (!hooks_[i].fn) continue;
-    auto fn = hooks_[i].fn;  // copy: a hook may add or remove hooks
+  // Run this frame's hooks from a snapshot: a service created mid-frame (first tween made in
+  // LateUpdate, say) inserts its hook in phase order, which must not make another hook run twice.
+  // New hooks run from the next tick on; removed ones are skipped at once.
+  std::vector<int> ids;
+  ids.reserve(hooks_.size());
+  for (auto& h : hooks_)
+    if (h.fn) ids.push_back(h.id);
+  for (int id : ids) {
+    auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) { return h.id == id; });
+    if (it == hooks_.end() || !it->fn) continue;
+    auto fn = it->fn;  // copy: the hook list may change while it runs
     Guard("frame hook", [&] { fn(); });
   }
   hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
