@@ -62,7 +62,15 @@ struct Vector2Int {
   constexpr Vector2Int operator*(int32_t s) const { return {x * s, y * s}; }
   constexpr bool operator==(const Vector2Int& o) const = default;
   constexpr auto operator<=>(const Vector2Int& o) const = default;
-  std::string ToString() const { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+  // Appended piece by piece: `"(" + std::string&&` trips a false -Wrestrict in GCC 12 -O2.
+  std::string ToString() const {
+    std::string s = "(";
+    s += std::to_string(x);
+    s += ", ";
+    s += std::to_string(y);
+    s += ")";
+    return s;
+  }
 };
 
 struct Vector3 {

@@ -42,7 +42,20 @@ fs::path WithExt(const fs::path& base, const char* ext) {
 }
 }  // namespace
 
-Resources::Resources(Engine& e) : engine_(e), root_(DefaultRoot()) {}
+namespace {
+std::vector<std::function<void(Resources&)>>& DefaultLoaders() {
+  static std::vector<std::function<void(Resources&)>> installs;
+  return installs;
+}
+}  // namespace
+
+void Resources::AddDefaultLoaders(std::function<void(Resources&)> install) {
+  if (install) DefaultLoaders().push_back(std::move(install));
+}
+
+Resources::Resources(Engine& e) : engine_(e), root_(DefaultRoot()) {
+  for (auto& install : DefaultLoaders()) Guard("resource loader registration", [&] { install(*this); });
+}
 
 void Resources::SetRoot(const fs::path& root) {
   root_ = root;

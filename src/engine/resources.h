@@ -59,6 +59,9 @@ class Resources {
   template <class T>
   void RegisterLoader(std::function<std::shared_ptr<T>(Resources&, const std::filesystem::path& base,
                                                        const std::string& path)> loader);
+  // Modules that add kinds call this at static-initialisation time; every Resources made
+  // afterwards runs `install` (which registers their loaders) when it is constructed.
+  static void AddDefaultLoaders(std::function<void(Resources&)> install);
 
   // Resolves a resource path to a file base path inside the root; empty when the path would
   // leave the root (logged) or is empty.

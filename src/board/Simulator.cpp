@@ -1,0 +1,236 @@
+#include "board/Simulator.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "board/KelTools.h"
+#include "board/WalkRules.h"
+
+using engine::Vector2Int;
+
+namespace board {
+
+SimMap::SimMap(const std::vector<std::pair<Vector2Int, TileType>>& tiles) {
+  if (tiles.empty()) return;
+  int maxX = INT_MIN, maxY = INT_MIN;
+  minX_ = INT_MAX;
+  minY_ = INT_MAX;
+  for (auto& [v, k] : tiles) {
+    minX_ = std::min(minX_, v.x);
+    minY_ = std::min(minY_, v.y);
+    maxX = std::max(maxX, v.x);
+    maxY = std::max(maxY, v.y);
+  }
+  w_ = maxX - minX_ + 1;
+  h_ = maxY - minY_ + 1;
+  grid_.assign(size_t(w_) * size_t(h_), -1);
+  for (auto& [v, k] : tiles) {
+    int16_t& slot = grid_[size_t((v.y - minY_) * w_ + (v.x - minX_))];
+    if (slot >= 0) {  // a repeated coordinate: the later kind wins, as in the level file
+      kinds_[size_t(slot)] = k;
+      continue;
+    }
+    slot = int16_t(coords_.size());
+    coords_.push_back(v);
+    kinds_.push_back(k);
+  }
+}
+
+int SimState::CharCount() const {
+  return int(std::count_if(cells.begin(), cells.end(), [](uint8_t c) { return c != 0; }));
+}
+
+bool SimState::OnlyBlue() const {
+  for (uint8_t c : cells)
+    if (c && SimChar::Unpack(c).type != CharType::Blue) return false;
+  return true;
+}
+
+const char* ActionName(ActionKind k) {
+  switch (k) {
+    case ActionKind::Tap: return "tap";
+    case ActionKind::Rotate: return "rotate";
+    case ActionKind::Clear: return "clear";
+  }
+  return "?";
+}
+
+namespace {
+
+struct Occ {
+  int tile = -1;
+  explicit operator bool() const { return tile >= 0; }
+};
+
+// The simulator's state as the walk sees it.
+struct SimBoard {
+  using Occ = board::Occ;
+  const SimMap& map;
+  const std::vector<uint8_t>& cells;
+
+  bool Probe(Vector2Int at, TileType& type, Occ& who) const {
+    int i = map.IndexOf(at);
+    if (i < 0) return false;
+    type = map.Kind(i);
+    if (cells[size_t(i)]) who.tile = i;
+    return true;
+  }
+  bool IsRed(const Occ& who) const { return SimChar::Unpack(cells[size_t(who.tile)]).type == CharType::Red; }
+  bool CarriesPassenger(const Occ& red) const { return SimChar::Unpack(cells[size_t(red.tile)]).riding; }
+};
+
+}  // namespace
+
+bool Simulator::IsLegal(const SimState& s, Action a) const {
+  if (a.tile >= s.cells.size() || !s.cells[a.tile]) return false;
+  switch (a.kind) {
+    case ActionKind::Tap: return SimChar::Unpack(s.cells[a.tile]).type != CharType::Blue;
+    case ActionKind::Rotate: return s.rotates > 0;
+    case ActionKind::Clear: return s.clears > 0;
+  }
+  return false;
+}
+
+Verdict Simulator::Judge(const SimState& s) const {
+  if (s.CharCount() == 0) return Verdict::Win;
+  if (s.movesLeft <= 0) return Verdict::Lose;
+  if (!s.OnlyBlue()) return Verdict::None;
+  if (s.clears != 0 && rules_.clearSavesOnlyBlue) return Verdict::None;
+  return Verdict::Lose;
+}
+
+bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
+  if (!IsLegal(s, a)) return false;
+  StepReport local;
+  StepReport& r = report ? *report : local;
+  r = {};
+  const size_t i = a.tile;
+
+  if (a.kind == ActionKind::Rotate) {
+    SimChar c = SimChar::Unpack(s.cells[i]);
+    c.dir = KelTools::Opposite(c.dir);
+    s.cells[i] = c.Pack();
+    --s.rotates;
+    r.end = map_.Coord(int(i));
+    return true;  // turning is not a move and the flow does not judge it
+  }
+  if (a.kind == ActionKind::Clear) {
+    s.cells[i] = 0;
+    --s.clears;
+    r.end = map_.Coord(int(i));
+    r.verdict = Judge(s);
+    return true;
+  }
+
+  SimChar walker = SimChar::Unpack(s.cells[i]);
+  const SimBoard view{map_, s.cells};
+  const Vector2Int from = map_.Coord(int(i));
+  const Vector2Int step = KelTools::DirToV2I(walker.dir);
+  WalkEnd<Occ> end;
+  Occ passenger;
+  bool mounted = false;
+  if (walker.type == CharType::Red) {
+    if (walker.riding) passenger.tile = int(i);  // carries one already: the plain walk
+    end = RedWalk(view, from, step, passenger);
+    mounted = !walker.riding && bool(passenger);
+  } else {
+    end = BaseWalk(view, from, step);
+  }
+  if (end.result == MoveResult::None) return false;
+
+  // The board changes at the tap; a bump's effect on its target comes once the move is over.
+  if (mounted) {
+    s.cells[size_t(passenger.tile)] = 0;
+    walker.riding = true;
+  }
+  int bumped = -1;
+  switch (end.result) {
+    case MoveResult::Fall:
+      s.cells[i] = 0;
+      break;
+    case MoveResult::Hit_Normal:
+    case MoveResult::Hit_Red:
+      s.cells[i] = walker.Pack();
+      bumped = end.target.tile;
+      break;
+    case MoveResult::MoveStop:
+      s.cells[i] = 0;
+      s.cells[size_t(map_.IndexOf(end.tile))] = walker.Pack();
+      break;
+    case MoveResult::None:
+      break;
+  }
+  --s.movesLeft;
+  r.walk = end.result;
+  r.end = end.tile;
+  r.mounted = mounted;
+  r.verdict = Judge(s);
+
+  if (bumped >= 0 && s.cells[size_t(bumped)]) {
+    SimChar t = SimChar::Unpack(s.cells[size_t(bumped)]);
+    if (t.type == CharType::Yellow) t.dir = KelTools::Clockwise(t.dir);
+    else if (t.type == CharType::Blue) t.type = CharType::White;
+    s.cells[size_t(bumped)] = t.Pack();
+  }
+  return true;
+}
+
+void Simulator::Actions(const SimState& s, std::vector<Action>& out, bool withItems) const {
+  out.clear();
+  for (size_t i = 0; i < s.cells.size(); ++i)
+    if (s.cells[i] && SimChar::Unpack(s.cells[i]).type != CharType::Blue) out.push_back({ActionKind::Tap, uint16_t(i)});
+  if (!withItems) return;
+  for (size_t i = 0; i < s.cells.size(); ++i) {
+    if (!s.cells[i]) continue;
+    if (s.rotates > 0) out.push_back({ActionKind::Rotate, uint16_t(i)});
+    if (s.clears > 0) out.push_back({ActionKind::Clear, uint16_t(i)});
+  }
+}
+
+std::string Simulator::Legend() {
+  return "W white, R red, Y yellow, B blue; digit = facing (0 UpperRight, 1 DownRight, 2 Down, 3 DownLeft, "
+         "4 UpperLeft, 5 Upper); + riding, * stop tile, . empty tile";
+}
+
+std::string Simulator::Render(const SimState& s) const {
+  if (map_.TileCount() == 0) return "(no tiles)\n";
+  // Tile (x, y) sits 2y + x half rows up: a column is two half rows per tile, and each column
+  // is one half row above the column on its left.
+  int minX = INT_MAX, maxX = INT_MIN, minR = INT_MAX, maxR = INT_MIN;
+  for (int i = 0; i < map_.TileCount(); ++i) {
+    Vector2Int v = map_.Coord(i);
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minR = std::min(minR, 2 * v.y + v.x);
+    maxR = std::max(maxR, 2 * v.y + v.x);
+  }
+  std::string out;
+  for (int r = maxR; r >= minR; --r) {
+    std::string line;
+    for (int x = minX; x <= maxX; ++x) {
+      std::string cell = "    ";
+      if (((r - x) % 2 + 2) % 2 == 0) {
+        int i = map_.IndexOf({x, (r - x) / 2});
+        if (i >= 0) {
+          bool stop = map_.Kind(i) == TileType::StopRed;
+          if (uint8_t b = s.cells[size_t(i)]) {
+            SimChar c = SimChar::Unpack(b);
+            int t = int(c.type);
+            cell[0] = (t >= 1 && t <= 4) ? "?WRYB"[t] : '?';
+            cell[1] = char('0' + int(c.dir));
+            cell[2] = c.riding ? '+' : (stop ? '*' : ' ');
+            if (c.riding && stop) cell[3] = '*';
+          } else {
+            cell[1] = stop ? '*' : '.';
+          }
+        }
+      }
+      line += cell;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+}  // namespace board

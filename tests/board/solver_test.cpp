@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "board/LevelSource.h"
+#include "board/MoveRules.h"
+#include "board/Simulator.h"
+#include "board/Solver.h"
+#include "engine/log.h"
+
+using namespace board;
+using engine::Vector2Int;
+
+namespace {
+
+LevelSource Parse(const std::string& text) {
+  LevelSource l;
+  std::vector<std::string> problems;
+  EXPECT_TRUE(ParseLevelSource(text, "test", l, problems));
+  EXPECT_TRUE(ValidateLevelSource(l, problems));
+  for (auto& p : problems) ADD_FAILURE() << p;
+  return l;
+}
+
+struct Play {
+  LevelSource level;
+  SimMap map;
+  Simulator sim;
+  SimState state;
+  explicit Play(const std::string& text, int rotates = 0, int clears = 0, SimRules rules = {})
+      : level(Parse(text)), map(ToSimMap(level)), sim(map, rules), state(ToSimState(level, map, rotates, clears)) {}
+  StepReport Do(ActionKind k, Vector2Int at) {
+    StepReport r;
+    EXPECT_TRUE(sim.Apply(state, {k, uint16_t(map.IndexOf(at))}, &r)) << ActionName(k) << " " << at.ToString();
+    return r;
+  }
+  SimChar At(Vector2Int v) const { return SimChar::Unpack(state.cells[size_t(map.IndexOf(v))]); }
+  Solution Solve(bool items) {
+    SolveOptions o;
+    o.items = items;
+    return board::Solve(map, state, o);
+  }
+};
+
+// Yellow Y on (0, 1) faces down into W; W faces up into Y; V on (-1, 1) faces down-right into
+// W. Only W can turn Y; Y needs two bumps before it faces off the board, W leaves after Y, V
+// after W: five moves, and nothing shorter.
+const char* kYellowTwice = R"(
+budget 9
+tile 0 0
+tile 0 1
+tile -1 1
+char white 0 0 Upper
+char yellow 0 1 Down
+char white -1 1 DownRight
+)";
+
+}  // namespace
+
+TEST(Simulator, BumpsTurnYellowClockwiseAndBlueWhiteAfterTheMove) {
+  Play p(R"(
+budget 9
+tile 0 0
+tile 0 1
+tile 1 0
+char white 0 0 Upper
+char yellow 0 1 Upper
+char red 1 0 DownLeft
+)");
+  auto r = p.Do(ActionKind::Tap, {0, 0});
+  EXPECT_EQ(r.walk, MoveResult::Hit_Normal);
+  EXPECT_EQ(p.At({0, 1}).dir, CharDir::UpperRight);
+  EXPECT_EQ(p.At({0, 0}).type, CharType::White);  // the walker stays
+  EXPECT_EQ(p.state.movesLeft, 8);
+  for (int i = 0; i < 5; ++i) p.Do(ActionKind::Tap, {0, 0});
+  EXPECT_EQ(p.At({0, 1}).dir, CharDir::Upper);  // six bumps: full circle
+
+  Play b(R"(
+budget 3
+tile 0 0
+tile 0 1
+char white 0 0 Upper
+char blue 0 1 Down
+)");
+  EXPECT_FALSE(b.sim.IsLegal(b.state, {ActionKind::Tap, uint16_t(b.map.IndexOf({0, 1}))}));
+  r = b.Do(ActionKind::Tap, {0, 0});
+  EXPECT_EQ(r.verdict, Verdict::None);
+  EXPECT_EQ(b.At({0, 1}).type, CharType::White);
+  b.Do(ActionKind::Tap, {0, 0});
+  EXPECT_EQ(b.At({0, 1}).type, CharType::White);  // a second bump changes nothing more
+  r = b.Do(ActionKind::Tap, {0, 1});              // now it walks: into W, a bump
+  EXPECT_EQ(r.walk, MoveResult::Hit_Normal);
+  EXPECT_EQ(r.verdict, Verdict::Lose);            // budget spent, characters left
+}
+
+TEST(Simulator, RedMountsAndRides) {
+  // Mount and stop on X's stop tile, then a plain walk off the board.
+  Play p(R"(
+budget 4
+tile 0 0
+tile 0 1 stop
+tile 0 2
+tile 1 1
+char red 0 0 Upper
+char white 0 1 Down
+char yellow 1 1 DownRight
+)");
+  auto r = p.Do(ActionKind::Tap, {0, 0});
+  EXPECT_EQ(r.walk, MoveResult::MoveStop);
+  EXPECT_TRUE(r.mounted);
+  EXPECT_EQ(p.state.CharCount(), 2);
+  EXPECT_TRUE(p.At({0, 1}).riding);
+  EXPECT_EQ(p.At({0, 1}).type, CharType::Red);
+  p.state.cells[size_t(p.map.IndexOf({0, 1}))] = SimChar{CharType::Red, CharDir::UpperRight, true}.Pack();
+  r = p.Do(ActionKind::Tap, {0, 1});  // riding: a bump on the yellow, not a second mount
+  EXPECT_EQ(r.walk, MoveResult::Hit_Normal);
+  EXPECT_FALSE(r.mounted);
+  EXPECT_EQ(p.At({1, 1}).dir, CharDir::Down);
+
+  // Mount and bump: the red keeps its tile, riding; the passenger's tile is free.
+  Play q(R"(
+budget 4
+tile 0 0
+tile 0 1
+tile 0 2
+char red 0 0 Upper
+char white 0 1 DownLeft
+char yellow 0 2 Upper
+)");
+  r = q.Do(ActionKind::Tap, {0, 0});
+  EXPECT_EQ(r.walk, MoveResult::Hit_Normal);
+  EXPECT_TRUE(r.mounted);
+  EXPECT_TRUE(q.At({0, 0}).riding);
+  EXPECT_EQ(q.state.cells[size_t(q.map.IndexOf({0, 1}))], 0);
+  EXPECT_EQ(q.At({0, 2}).dir, CharDir::UpperRight);
+}
+
+TEST(Simulator, ItemsAndDefeatRules) {
+  const char* blues = R"(
+budget 3
+tile 0 0
+tile 0 1
+tile 0 2
+char white 0 0 Down
+char blue 0 2 Upper
+)";
+  // The last non-blue leaves: only blue is left.
+  struct Case {
+    int clears;
+    bool rescue;
+    Verdict want;
+  };
+  for (Case c : {Case{0, false, Verdict::Lose}, Case{1, false, Verdict::Lose}, Case{1, true, Verdict::None}}) {
+    Play p(blues, 0, c.clears, SimRules{c.rescue});
+    EXPECT_EQ(p.Do(ActionKind::Tap, {0, 0}).verdict, c.want) << c.clears << c.rescue;
+  }
+  Play p(blues, 1, 1, SimRules{true});
+  p.Do(ActionKind::Tap, {0, 0});
+  p.Do(ActionKind::Rotate, {0, 2});
+  EXPECT_EQ(p.At({0, 2}).dir, CharDir::Down);
+  EXPECT_EQ(p.state.movesLeft, 2);  // items cost no move
+  EXPECT_FALSE(p.sim.IsLegal(p.state, {ActionKind::Rotate, uint16_t(p.map.IndexOf({0, 2}))}));
+  EXPECT_EQ(p.Do(ActionKind::Clear, {0, 2}).verdict, Verdict::Win);
+  EXPECT_EQ(p.state.clears, 0);
+}
+
+TEST(Solver, KnownOptima) {
+  struct Case {
+    const char* what;
+    const char* level;
+    bool items;
+    int moves;
+  };
+  const Case cases[] = {
+      {"a yellow bumped twice", kYellowTwice, false, 5},
+      {"a yellow bumped twice, with items", kYellowTwice, true, 2},
+      {"a red that must carry its passenger off", R"(
+budget 3
+tile 0 0
+tile 0 1
+char red 0 0 Upper
+char white 0 1 Down
+)", false, 1},
+      {"a red riding from a stop tile", R"(
+budget 3
+tile 0 0
+tile 0 1 stop
+char red 0 0 Upper
+char white 0 1 Down
+)", false, 2},
+      {"a blue turned white first", R"(
+budget 3
+tile 0 0
+tile 0 1
+char white 0 0 Upper
+char blue 0 1 Upper
+)", false, 3},
+      {"an empty board", "budget 1\ntile 0 0\ntile 0 1\n", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Play p(c.level, c.items ? 1 : 0, c.items ? 1 : 0);
+    Solution s = p.Solve(c.items);
+    ASSERT_TRUE(s.solved);
+    EXPECT_EQ(s.moves, c.moves);
+    EXPECT_GT(s.states, 0u);
+    // The sequence plays to a win.
+    Verdict last = s.actions.empty() ? Verdict::Win : Verdict::None;
+    for (Action a : s.actions) {
+      StepReport r;
+      ASSERT_TRUE(p.sim.Apply(p.state, a, &r));
+      last = r.verdict;
+    }
+    EXPECT_EQ(last, Verdict::Win);
+  }
+}
+
+TEST(Solver, BudgetAndOnlyBlueDeadEnds) {
+  Play tight(kYellowTwice);
+  tight.state.movesLeft = 4;
+  Solution s = tight.Solve(false);
+  EXPECT_FALSE(s.solved);
+  EXPECT_FALSE(s.gaveUp);
+  // A blue nobody can reach: only the hammer takes it. Once the white has left, only blue is
+  // left, which loses unless the rules let the hammer save it; so the hammer must come first.
+  const char* stuck = "budget 2\ntile 0 0\ntile 0 1\ntile 1 1\nchar white 0 0 Down\nchar blue 1 1 Upper\n";
+  Play p(stuck, 0, 1);
+  EXPECT_FALSE(p.Solve(false).solved);
+  Solution first = p.Solve(true);
+  ASSERT_TRUE(first.solved);
+  EXPECT_EQ(first.moves, 1);
+  ASSERT_EQ(first.actions.size(), 2u);
+  EXPECT_EQ(first.actions[0].kind, ActionKind::Clear);
+  Play lesson(stuck, 0, 1);
+  SolveOptions o;
+  o.items = true;
+  o.rules.clearSavesOnlyBlue = true;
+  lesson.state.cells[size_t(lesson.map.IndexOf({0, 0}))] = 0;  // the white has gone
+  lesson.state.movesLeft = 1;
+  Solution l = Solve(lesson.map, lesson.state, o);
+  ASSERT_TRUE(l.solved);
+  EXPECT_EQ(l.moves, 0);
+  EXPECT_EQ(l.itemUses, 1);
+}
+
+// The simulator and the game's model answer every tap alike on random boards.
+TEST(Simulator, AgreesWithTheModelsWalk) {
+  struct Rides : RideQuery {
+    std::set<const CharInfo*> carrying;
+    bool CarriesPassenger(const CharInfo& c) const override { return carrying.count(&c) != 0; }
+  };
+  std::mt19937 rng(11);
+  int walks = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::pair<Vector2Int, TileType>> tiles;
+    CoordMap<std::string> rawTiles, rawChars;
+    for (int x = -3; x <= 3; ++x)
+      for (int y = -3; y <= 3; ++y)
+        if (rng() % 3) {
+          tiles.push_back({{x, y}, rng() % 4 ? TileType::NormalWhite : TileType::StopRed});
+          rawTiles[{x, y}] = "t";
+          if (rng() % 3 == 0) rawChars[{x, y}] = "c";
+        }
+    SimMap map(tiles);
+    Simulator sim(map);
+    SimState s;
+    s.cells.assign(size_t(map.TileCount()), 0);
+    s.movesLeft = 99;
+    LevelInfo level(1, rawTiles, rawChars);
+    Rides rides;
+    for (auto& [v, t] : tiles) level.TryGetTile(v, {0, 0})->tileType = t;
+    for (auto& [v, c] : level.charData) {
+      SimChar sc{CharType(1 + rng() % 4), CharDir(rng() % 6), false};
+      if (sc.type == CharType::Red && rng() % 2) sc.riding = true;
+      c->charType = sc.type;
+      c->charDir = sc.dir;
+      if (sc.riding) rides.carrying.insert(c.get());
+      s.cells[size_t(map.IndexOf(v))] = sc.Pack();
+    }
+    for (auto& [v, c] : level.charData) {
+      if (c->charType == CharType::Blue) continue;
+      MoveObjs objs;
+      std::shared_ptr<CharInfo> ride = rides.carrying.count(c.get()) ? c : nullptr;
+      bool wasRiding = bool(ride);
+      MoveResult want = c->charType == CharType::Red
+                            ? MoveRules::CheckPathRed(level, v, c->charDir, objs, ride, rides)
+                            : MoveRules::CheckPath(level, v, c->charDir, objs);
+      SimState t = s;
+      StepReport r;
+      ASSERT_TRUE(sim.Apply(t, {ActionKind::Tap, uint16_t(map.IndexOf(v))}, &r));
+      EXPECT_EQ(r.walk, want);
+      EXPECT_EQ(r.end, objs.tile);
+      EXPECT_EQ(r.mounted, !wasRiding && ride != nullptr);
+      ++walks;
+    }
+  }
+  EXPECT_GT(walks, 500);
+}
