@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "board/DataProxies.h"
+#include "board/Lessons.h"
 #include "engine/registry.h"
 
 namespace fs = std::filesystem;
@@ -323,7 +324,15 @@ SimState ToSimState(const LevelSource& level, const SimMap& map, int rotates, in
 
 SimRules RulesForMap(int number) {
   SimRules r;
-  r.clearSavesOnlyBlue = number == 5;
+  if (number == kRotateLessonMap) {
+    r.limitItemTile = true;
+    r.itemTile = kRotateLessonTile;
+  } else if (number == kClearLessonMap) {
+    r.clearSavesOnlyBlue = true;
+    r.limitItemTile = true;
+    r.itemTile = kClearLessonTile;
+    r.clearOnlyWhenOnlyBlue = true;
+  }
   return r;
 }
 

@@ -58,7 +58,8 @@ bool LoadLevelSources(const std::filesystem::path& dir, std::vector<LevelSource>
 // The simulator's view of a map, with the budget and items given.
 SimMap ToSimMap(const LevelSource& level);
 SimState ToSimState(const LevelSource& level, const SimMap& map, int rotates = 0, int clears = 0);
-// The rules a map is played under on its first pass: map 5 is the hammer lesson.
+// The rules a map is played under on its first pass: the item lessons of maps 2 and 5 limit
+// the items to one tile, and the hammer lesson offers its item only once only blue is left.
 SimRules RulesForMap(int number);
 
 // ---- building ----

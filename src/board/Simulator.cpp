@@ -83,11 +83,10 @@ struct SimBoard {
 
 bool Simulator::IsLegal(const SimState& s, Action a) const {
   if (a.tile >= s.cells.size() || !s.cells[a.tile]) return false;
-  switch (a.kind) {
-    case ActionKind::Tap: return SimChar::Unpack(s.cells[a.tile]).type != CharType::Blue;
-    case ActionKind::Rotate: return s.rotates > 0;
-    case ActionKind::Clear: return s.clears > 0;
-  }
+  if (a.kind == ActionKind::Tap) return SimChar::Unpack(s.cells[a.tile]).type != CharType::Blue;
+  if (rules_.limitItemTile && map_.Coord(a.tile) != rules_.itemTile) return false;
+  if (a.kind == ActionKind::Rotate) return s.rotates > 0;
+  if (a.kind == ActionKind::Clear) return s.clears > 0 && (!rules_.clearOnlyWhenOnlyBlue || s.OnlyBlue());
   return false;
 }
 
@@ -168,8 +167,13 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
 
   if (bumped >= 0 && s.cells[size_t(bumped)]) {
     SimChar t = SimChar::Unpack(s.cells[size_t(bumped)]);
-    if (t.type == CharType::Yellow) t.dir = KelTools::Clockwise(t.dir);
-    else if (t.type == CharType::Blue) t.type = CharType::White;
+    if (t.type == CharType::Yellow) {
+      t.dir = KelTools::Clockwise(t.dir);
+      r.turnedYellow = true;
+    } else if (t.type == CharType::Blue) {
+      t.type = CharType::White;
+      r.wokeBlue = true;
+    }
     s.cells[size_t(bumped)] = t.Pack();
   }
   return true;
@@ -182,8 +186,8 @@ void Simulator::Actions(const SimState& s, std::vector<Action>& out, bool withIt
   if (!withItems) return;
   for (size_t i = 0; i < s.cells.size(); ++i) {
     if (!s.cells[i]) continue;
-    if (s.rotates > 0) out.push_back({ActionKind::Rotate, uint16_t(i)});
-    if (s.clears > 0) out.push_back({ActionKind::Clear, uint16_t(i)});
+    for (ActionKind k : {ActionKind::Rotate, ActionKind::Clear})
+      if (IsLegal(s, {k, uint16_t(i)})) out.push_back({k, uint16_t(i)});
   }
 }
 

@@ -71,12 +71,19 @@ enum class Verdict { None = 0, Win = 1, Lose = 2 };
 struct SimRules {
   // Only blue characters left with a Clear item in hand is not a loss: the hammer lesson.
   bool clearSavesOnlyBlue = false;
+  // The item lessons: only the character on `itemTile` takes an item, and the hammer is offered
+  // only once nothing but blue characters is left.
+  bool limitItemTile = false;
+  engine::Vector2Int itemTile;
+  bool clearOnlyWhenOnlyBlue = false;
 };
 
 struct StepReport {
   MoveResult walk = MoveResult::None;  // taps only
   engine::Vector2Int end;              // the walk's end coordinate
   bool mounted = false;                // a red took a passenger
+  bool turnedYellow = false;           // the bump turned a yellow character
+  bool wokeBlue = false;               // the bump turned a blue character white
   Verdict verdict = Verdict::None;
 };
 
@@ -84,7 +91,8 @@ class Simulator {
  public:
   explicit Simulator(SimMap map, SimRules rules = {}) : map_(std::move(map)), rules_(rules) {}
 
-  // A tap moves a visible character that is not blue; items need one in hand and a character.
+  // A tap moves a visible character that is not blue; items need one in hand, a character, and
+  // whatever the rules' lesson limits ask.
   bool IsLegal(const SimState& s, Action a) const;
   // Plays one action. False (state unchanged) when it is not legal.
   bool Apply(SimState& s, Action a, StepReport* report = nullptr) const;

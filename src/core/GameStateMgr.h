@@ -1,0 +1,17 @@
+// The top-level state machine: each state owns one window, opened through the window manager.
+#pragma once
+
+#include "core/GameState.h"
+#include "core/Singleton.h"
+
+class GameStateMgr : public Singleton<GameStateMgr> {
+ public:
+  GameState curState = GameState::None;
+  GameState preState = GameState::None;
+
+  void Init() {}
+  void Clear() {}
+  // Closes every window of every group, then opens the new state's window. Switching to the
+  // current state is reported but carried out.
+  void SwitchState(GameState state);
+};

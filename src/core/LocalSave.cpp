@@ -1,0 +1,17 @@
+#include "core/LocalSave.h"
+
+engine::PreferenceStore& LocalSave::Store() { return engine::Prefs::Get(); }
+
+int LocalSave::GetInt(const std::string& key, int defaultValue) { return Store().GetInt(key, defaultValue); }
+void LocalSave::SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
+float LocalSave::GetFloat(const std::string& key, float defaultValue) { return Store().GetFloat(key, defaultValue); }
+void LocalSave::SetFloat(const std::string& key, float value) { Store().SetFloat(key, value); }
+std::string LocalSave::GetString(const std::string& key, const std::string& defaultValue) {
+  return Store().GetString(key, defaultValue);
+}
+void LocalSave::SetString(const std::string& key, const std::string& value) { Store().SetString(key, value); }
+bool LocalSave::GetBool(const std::string& key, bool defaultValue) { return GetInt(key, defaultValue ? 1 : 0) == 1; }
+void LocalSave::SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+bool LocalSave::HasKey(const std::string& key) { return Store().HasKey(key); }
+void LocalSave::DeleteAll() { Store().DeleteAll(); }
+void LocalSave::SaveAll() { Store().Save(); }

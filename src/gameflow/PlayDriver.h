@@ -1,0 +1,80 @@
+// Plays the game from outside, the way a player would: taps at screen points through the real
+// pointer path (press, release, camera ray, collider, tap relay), waits for the board to come to
+// rest, runs a scripted session, and plays whole levels with the level tool's solver. The
+// `hexodus` executable's --input and --autoplay use it, and so do the scenario tests.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "board/Simulator.h"
+#include "engine/math.h"
+
+class GameHost;
+
+class PlayDriver {
+ public:
+  explicit PlayDriver(GameHost& host) : host_(host) {}
+
+  // Longest wait for the board to come to rest, in game seconds.
+  float idleTimeout = 120.0f;
+
+  // ---- where things are on the screen (nullopt with the reason in `why`) ----
+  static std::optional<engine::Vector2> CharScreenPoint(engine::Vector2Int tile, std::string* why = nullptr);
+  static std::optional<engine::Vector2> TileScreenPoint(engine::Vector2Int tile, std::string* why = nullptr);
+  static std::optional<engine::Vector2> UiScreenPoint(const std::string& path, std::string* why = nullptr);
+
+  // ---- taps: a press and a release at the point, then the frame that delivers them ----
+  void TapScreen(engine::Vector2 point);
+  bool TapChar(engine::Vector2Int tile, std::string* why = nullptr);
+  bool TapTile(engine::Vector2Int tile, std::string* why = nullptr);
+  bool TapUi(const std::string& path, std::string* why = nullptr);
+
+  // Whether the user interface takes a press at `point` (the world would not see it).
+  static bool PointOverUi(engine::Vector2 point);
+  // Runs frames until the user interface no longer covers `point` (a window closing, the
+  // loading screen fading); false when it still does after `maxSeconds`.
+  bool WaitUiClear(engine::Vector2 point, float maxSeconds = 5.0f);
+  // Until start-up has shown a level and the screen's centre is free of windows.
+  bool WaitForPlay(float maxSeconds = 10.0f);
+
+  // Runs whole frames until `seconds` of game time have passed.
+  void Wait(float seconds);
+  // Runs frames until the board is at rest; false when it was not within idleTimeout.
+  bool WaitIdle();
+  // No character moving or locked, no motion or flash of the board playing, taps allowed, no
+  // loss waiting to be shown.
+  static bool BoardIdle();
+
+  // One command a line: wait SECONDS, wait-idle, tap-char X Y, tap-tile X Y, tap-screen X Y,
+  // tap-ui PATH, quit. Blank lines and lines starting with # are skipped. Stops at the first
+  // line that cannot be done, with "line N: reason" in `error`. `quit` is set when the script
+  // asked to quit.
+  bool RunScript(const std::string& text, std::string& error, bool* quit = nullptr);
+
+  // The board on screen as the level tool's simulator sees it.
+  struct SimBoard {
+    board::SimMap map;
+    board::SimState state;
+    board::SimRules rules;
+  };
+  static std::optional<SimBoard> CurrentBoard();
+
+  struct AutoplayReport {
+    int asked = 0;
+    int won = 0;
+    std::string failure;  // why the first level that was not won failed
+  };
+  // Plays `levels` levels from the current one: the solver's moves, each through the pointer
+  // path with a wait for rest after it, and the victory window's continue after each win.
+  AutoplayReport Autoplay(int levels);
+  // Plays the current level to its end with the solver's moves; false with the reason.
+  bool PlayCurrentLevel(std::string* why = nullptr);
+  // The victory window's continue: its button when the window is on screen, else the same
+  // action (close it, load the next level).
+  void ContinueVictory();
+
+ private:
+  bool UseItem(board::ActionKind kind, engine::Vector2Int tile, std::string* why);
+  GameHost& host_;
+};

@@ -1,0 +1,20 @@
+// The start-up load of the reference tables. Start-up loads only the shop table; the sign-in,
+// task and language stores stay empty unless something loads them with LoadGeneric.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/routine.h"
+#include "refdata/BaseRefDataMgr.h"
+
+class RefDataMgr : public BaseRefDataMgr<RefDataMgr> {
+ public:
+  // Loads the shop table synchronously.
+  void InitBasic();
+  // Runs the table routines of `initRoutines` one after another, each to its end, between a
+  // start and an end line. The list is empty: start-up uses InitBasic.
+  engine::Routine Init();
+
+  std::vector<std::function<engine::Routine()>> initRoutines;
+};

@@ -1,0 +1,7 @@
+#include "ui/MinorWindows.h"
+
+#include "engine/registry.h"
+
+HEXODUS_COMPONENT(BattleWindow);
+HEXODUS_COMPONENT(PauseWindow);
+HEXODUS_COMPONENT(SettingWindow);

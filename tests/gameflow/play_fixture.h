@@ -1,0 +1,85 @@
+// Scenario fixture for the play: the whole game booted headless (harness), a level of the
+// test's own drawn from level-source text and shown through the real level view, taps through
+// the real pointer path, and frame-exact clocks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/LevelSource.h"
+#include "board/MapMgr.h"
+#include "characters/CharBase.h"
+#include "characters/CharVariants.h"
+#include "core/ObjectPool.h"
+#include "engine/registry.h"
+#include "gameflow/GameMgr.h"
+#include "gameflow/MapViewMgr.h"
+#include "gameflow/PlayDriver.h"
+#include "gameflow/ResultWindows.h"
+#include "support/harness.h"
+
+namespace playtest {
+
+// Frames of the fixed 60 Hz step that `seconds` take: the first frame at which that much time
+// has passed.
+inline int Frames(double seconds) { return int(std::ceil(seconds * 60.0 - 1e-3)); }
+
+class PlayTest : public ::testing::Test {
+ protected:
+  PlayTest() : game(std::make_unique<harness::TestGame>()) { driver.WaitForPlay(); }
+
+  // Shows `text` (level-source format) as map `number`, replacing whatever that map was.
+  void LoadLevel(const std::string& text, int number = 1, int levelTotal = -1) {
+    board::LevelSource src;
+    src.number = number;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(board::ParseLevelSource(text, "test.txt", src, problems)) << problems.front();
+    ASSERT_TRUE(board::ValidateLevelSource(src, problems)) << problems.front();
+    auto tmpl = engine::PrefabLoader::FromText(board::TemplateJson(*board::BuildTemplate(src)), "test", nullptr);
+    ASSERT_TRUE(tmpl);
+    ObjectPool::Instance().GODic[board::TemplateName(number)] = tmpl;
+    CoordMap<std::string> tiles, chars;
+    for (auto& t : src.tiles) tiles[t.v2] = board::TileName(t.v2);
+    for (auto& c : src.chars) chars[c.v2] = c.name;
+    auto& maps = MapMgr::Instance();
+    maps.levelDic[number] = std::make_unique<LevelInfo>(number, tiles, chars);
+    auto& gm = GameMgr::Instance();
+    gm.MaxLevelCount = std::max(gm.MaxLevelCount, number);
+    gm.level_Map = number;
+    if (levelTotal > 0) gm.level_Total = levelTotal;
+    gm.LoadLevel();
+    ResultWindows::ClearRequests();
+  }
+
+  int frame() { return engine::engine().time().frameCount; }
+  GameMgr& gm() { return GameMgr::Instance(); }
+  LevelView& view() { return *MapViewMgr::Instance().curLevelView; }
+  CharBase* at(engine::Vector2Int v) { return view().TryGetCharByV2(v); }
+  // The controller whose model is named `name`.
+  CharBase* named(const std::string& name) {
+    for (auto& c : view().charViews)
+      if (c->charInfo && c->charInfo->charName == name) return c.get();
+    return nullptr;
+  }
+  void Tap(engine::Vector2Int v) {
+    std::string why;
+    ASSERT_TRUE(driver.TapChar(v, &why)) << why;
+  }
+  // Runs frames until `pred`; the frame it first held, or -1.
+  template <class P>
+  int FrameWhen(P pred, int maxFrames = 900) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (pred()) return frame();
+      game->RunFrames(1);
+    }
+    return pred() ? frame() : -1;
+  }
+
+  std::unique_ptr<harness::TestGame> game;
+  PlayDriver driver{game->host()};
+};
+
+}  // namespace playtest
