@@ -9,6 +9,7 @@
 #include "engine/paths.h"
 #include "progression/ProgressionState.h"
 #include "sdk/SdkCommandLine.h"
+#include "ui/WindowMgr.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   };
   RegisterProgressionStateOut();
   StateOut::Register("", [] { return nlohmann::ordered_json(sdk::SdkStateOut()); });
+  StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
   GameHost host;
   int rc = host.Boot(cfg);
   if (rc != ExitCode::Ok) {

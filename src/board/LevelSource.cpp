@@ -395,8 +395,10 @@ nlohmann::ordered_json AnglesJson(Vector3 e) {
   return nlohmann::ordered_json::array({one(e.x), one(e.y), one(e.z)});
 }
 
-nlohmann::ordered_json ObjectJson(const GameObject& go) {
+nlohmann::ordered_json ObjectJson(const GameObject& go, const ArtLookup& art) {
   nlohmann::ordered_json j;
+  if (art)
+    if (std::string path = art(go); !path.empty()) j["prefab"] = path;
   j["name"] = go.name();
   const auto& t = go.transform();
   if (t.localPosition() != Vector3::zero()) j["position"] = Vec3Json(t.localPosition(), 1e4);
@@ -426,7 +428,7 @@ nlohmann::ordered_json ObjectJson(const GameObject& go) {
   }
   if (!comps.empty()) j["components"] = std::move(comps);
   auto kids = nlohmann::ordered_json::array();
-  for (auto& ch : t.children()) kids.push_back(ObjectJson(*ch));
+  for (auto& ch : t.children()) kids.push_back(ObjectJson(*ch, art));
   if (!kids.empty()) j["children"] = std::move(kids);
   return j;
 }
@@ -451,25 +453,54 @@ const char* kDataFile = "Resources/MapData/combinedData.json";
 
 }  // namespace
 
-std::string TemplateJson(const GameObject& root) {
+ArtLookup ArtIn(const fs::path& assetsDir) {
+  if (assetsDir.empty()) return {};
+  auto exists = std::make_shared<std::map<std::string, bool>>();
+  return [assetsDir, exists](const GameObject& go) -> std::string {
+    std::string path;
+    if (auto c = go.GetComponent<CharDataProxy>()) path = "Prefab/Char/Char_" + ToString(c->charType);
+    else if (auto t = go.GetComponent<TileDataProxy>()) path = "Prefab/Tile/Tile_" + ToString(t->tileType);
+    else return "";
+    auto [it, fresh] = exists->emplace(path, false);
+    if (fresh) {
+      std::error_code ec;
+      it->second = fs::is_regular_file(assetsDir / "Resources" / (path + ".json"), ec);
+    }
+    return it->second ? path : "";
+  };
+}
+
+std::string TemplateJson(const GameObject& root, const ArtLookup& art) {
   nlohmann::ordered_json doc;
-  doc["prefab"] = ObjectJson(root);
+  doc["prefab"] = ObjectJson(root, art);
   return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 // ---------------- build ----------------
 
-bool BuildLevels(const std::vector<LevelSource>& levels, BuiltLevels& out, std::vector<std::string>& problems) {
+bool BuildLevels(const std::vector<LevelSource>& levels, BuiltLevels& out, std::vector<std::string>& problems,
+                 const fs::path& assetsDir) {
   size_t before = problems.size();
   out = {};
   auto& tools = KelTools::Instance();
+  const ArtLookup art = ArtIn(assetsDir);
+  // Art prefabs nest nothing themselves; each is read once.
+  std::map<std::string, std::shared_ptr<GameObject>> artCache;
+  const engine::PrefabLoader::NestedLoader loadArt = [&](const std::string& path) -> std::shared_ptr<GameObject> {
+    if (path.empty() || path.find("..") != std::string::npos || path[0] == '/') return nullptr;
+    auto [it, fresh] = artCache.emplace(path, nullptr);
+    std::string text;
+    if (fresh && ReadFile(assetsDir / "Resources" / (path + ".json"), text))
+      it->second = engine::PrefabLoader::FromText(text, path, nullptr);
+    return it->second;
+  };
   for (auto& level : levels) {
     std::string where = "map " + TemplateName(level.number);
     // The scan runs on the template as the game loads it, not on the objects it was made from.
-    std::string json = TemplateJson(*BuildTemplate(level));
+    std::string json = TemplateJson(*BuildTemplate(level), art);
     std::string path = std::string(kTemplateFolder) + "/" + TemplateName(level.number) + ".json";
     out.files.emplace_back(path, json);
-    auto tmpl = engine::PrefabLoader::FromText(json, path, nullptr);
+    auto tmpl = engine::PrefabLoader::FromText(json, path, loadArt);
     if (!tmpl) {
       problems.push_back(where + ": the written template does not load back");
       continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,8 +73,14 @@ std::string TileName(engine::Vector2Int v2);
 // grid (tile (0, 0) first), "Char" with one child per character named with its colour word and
 // turned to its facing.
 std::shared_ptr<engine::GameObject> BuildTemplate(const LevelSource& level);
-// A template as prefab JSON text.
-std::string TemplateJson(const engine::GameObject& root);
+// Art prefab of a template object (its resource path), or "" to write the object plain.
+using ArtLookup = std::function<std::string(const engine::GameObject&)>;
+// The art the game has under `assetsDir`: "Prefab/Char/Char_<Colour>" for characters and
+// "Prefab/Tile/Tile_<Kind>" for tiles, where those files exist.
+ArtLookup ArtIn(const std::filesystem::path& assetsDir);
+// A template as prefab JSON text. Objects with art are written as nested references to it,
+// keeping their names, poses and authoring components.
+std::string TemplateJson(const engine::GameObject& root, const ArtLookup& art = {});
 
 struct BuiltLevels {
   std::vector<std::shared_ptr<engine::GameObject>> templates;
@@ -83,8 +90,11 @@ struct BuiltLevels {
 };
 
 // Sources -> templates -> authoring scan -> level-data file. Problems when the scan does not
-// give back what the source says (so a map the game would misread never ships).
-bool BuildLevels(const std::vector<LevelSource>& levels, BuiltLevels& out, std::vector<std::string>& problems);
+// give back what the source says (so a map the game would misread never ships). With an
+// assets folder, templates refer to the art prefabs found there (ArtIn) and are loaded back
+// with them for the scan, as the game loads them.
+bool BuildLevels(const std::vector<LevelSource>& levels, BuiltLevels& out, std::vector<std::string>& problems,
+                 const std::filesystem::path& assetsDir = {});
 // Writes the templates and (through KelTools::SaveMapsData) the level-data file under
 // `assetsDir`, and removes level templates of maps that no longer exist.
 bool WriteBuiltLevels(const BuiltLevels& built, const std::filesystem::path& assetsDir,

@@ -6,6 +6,7 @@
 #include "characters/CharVariants.h"
 #include "core/ObjectPool.h"
 #include "core/ToolMgr.h"
+#include "core/Util.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/media.h"
@@ -376,9 +377,16 @@ void CharMoveProxy::KickOut(bool isRedVer, float rangeAngle, std::vector<Action>
   Vector3 impulse = forceDirection.normalized() * forceAmount;
   SpawnHitFx(charTrans->position(), {rangeAngle + 90.0f, rangeAngle + 105.0f, rangeAngle + 75.0f});
 
+  // The body mesh goes limp with the pelvis it hangs from.
+  auto limp = [](const engine::Ref<engine::Renderer>& mesh, const engine::Ref<engine::Rigidbody>& pelvis) {
+    if (mesh && pelvis) mesh->transform().SetParent(&pelvis->transform(), true);
+  };
+  limp(charBase->renderer, charBase->rootRB);
   if (isRedVer) {
     auto* red = dynamic_cast<Char_Red*>(charBase);
     if (red && red->rideModel) red->rideModel->transform().SetParent(charTrans.get(), true);
+    if (red && red->rideModel)
+      limp(Util::GetChildControl<engine::Renderer>(red->rideModel, "Character_02/Character_02"), red->rootRB_rideVer);
     if (red && red->rideAnimator) red->rideAnimator->SetTrigger("Fall");
     if (shadowGO) shadowGO->SetActive(false);
     if (charBase->ragdoll) charBase->ragdoll->SetDead();

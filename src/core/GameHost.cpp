@@ -75,8 +75,9 @@ nlohmann::ordered_json StateOut::Collect() {
     j["prefs"] = p;
   }
   auto list = contributors().list;  // a contributor may register another
-  for (auto& [name, fn] : list) {
+  for (auto& entry : list) {
     engine::Guard("state contributor", [&] {
+      auto& [name, fn] = entry;  // bound inside: clang 14 cannot capture structured bindings
       auto v = fn();
       if (name.empty()) {
         if (v.is_object())

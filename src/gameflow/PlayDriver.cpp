@@ -14,6 +14,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
@@ -344,6 +345,22 @@ bool PlayDriver::PlayCurrentLevel(std::string* why) {
   if (!sol.solved) {
     opt.items = true;
     sol = board::Solve(b->map, b->state, opt);
+  }
+  if (!sol.solved) {
+    // A player without the items a level needs watches a rewarded advertisement for each one
+    // (the item buttons' offer); autoplay takes the reward straight away.
+    for (auto [r, c] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+      board::SimState more = b->state;
+      more.rotates += r;
+      more.clears += c;
+      sol = board::Solve(b->map, more, opt);
+      if (!sol.solved) continue;
+      if (r) gm.itemProxy->ChangeItemCount(GameItemType::Rotate, r);
+      if (c) gm.itemProxy->ChangeItemCount(GameItemType::Clear, c);
+      engine::Log::Info(fmt::format("autoplay: took {} Rotate and {} Clear item(s) as rewarded advertisements give them",
+                                    r, c));
+      break;
+    }
   }
   if (!sol.solved) {
     SetWhy(why, fmt::format("the solver finds no win within {} moves{}", b->state.movesLeft,

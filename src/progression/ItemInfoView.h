@@ -28,4 +28,5 @@ class ItemInfoView {
   // Closes the panel when the unlock went through; stays open otherwise.
   void OnUnLockClick();
   void OnCloseClick();
+  bool IsShown() const { return go && go->activeSelf(); }
 };

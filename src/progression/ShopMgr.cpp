@@ -63,6 +63,29 @@ std::string ShopItemInfo::GetDesc() const {
   return {};
 }
 
+std::string ShopItemInfo::GetDescKey() const {
+  if (!refShop) return {};
+  switch (refShop->UnLockType) {
+    case UnLockType::None:
+    case UnLockType::Gold:
+    case UnLockType::Task: return refShop->Desc;
+  }
+  return {};
+}
+
+std::vector<std::string> ShopItemInfo::GetDescArgs() const {
+  if (!refShop) return {};
+  switch (refShop->UnLockType) {
+    case UnLockType::None: return {};
+    case UnLockType::Gold: return {std::to_string(refShop->Param)};
+    case UnLockType::Task:
+      if (auto task = RefTask::GetRef(refShop->Param)) return {std::to_string(task->Condition)};
+      return {};
+  }
+  LogUndefinedType(refShop->UnLockType);
+  return {};
+}
+
 std::string ShopItemInfo::GetProgress() const {
   if (!refShop) return {};
   const bool met = CanUnLock();

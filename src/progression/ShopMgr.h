@@ -34,6 +34,9 @@ class ShopItemInfo {
   // Marks the item as seen.
   void FindItem();
   std::string GetDesc() const;
+  // GetDesc as a language key and its format arguments, for labels that follow the language.
+  std::string GetDescKey() const;
+  std::vector<std::string> GetDescArgs() const;
   // "<color=#00FF00>current</color>/target" when the condition holds, red otherwise.
   std::string GetProgress() const;
   bool CanUnLock() const;

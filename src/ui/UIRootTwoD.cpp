@@ -1,6 +1,8 @@
 #include "ui/UIRootTwoD.h"
 
 #include "core/Util.h"
+#include "sdk/ads/AdManager.h"
+#include "ui/CVMsgTipWindow.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -29,6 +31,10 @@ void UIRootTwoD::Awake() {
   tipCanvas = Util::GetChildControl<engine::Canvas>(gameObject(), "TipsPanel");
   systemCanvas = Util::GetChildControl<engine::Canvas>(gameObject(), "SystemPanel");
   if (!transform().parent()) engine::GameObject::DontDestroyOnLoad(gameObject());
+  // The ad facade tells the player through the tip window; the tip exists once the UI does.
+  AdManager::SetShowNoAdTip([](const std::string& text) {
+    if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
+  });
 }
 
 void UIRootTwoD::OnDestroy() {

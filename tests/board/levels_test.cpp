@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <set>
+#include <sstream>
 
 #include "board/DataProxies.h"
 #include "board/LevelSource.h"
+#include "board/LevelCheck.h"
 #include "board/Solver.h"
 #include "engine/engine.h"
 #include "engine/fixtures/temp_dir.h"
@@ -32,16 +32,6 @@ class ShippedLevels : public testing::Test {
     std::vector<std::string> problems;
     ok_ = LoadLevelSources(kLevels, levels_, problems);
     for (auto& p : problems) ADD_FAILURE() << p;
-  }
-  const LevelSource* Map(int n) const {
-    for (auto& l : levels_)
-      if (l.number == n) return &l;
-    return nullptr;
-  }
-  static const SourceChar* CharAt(const LevelSource& l, Vector2Int v) {
-    for (auto& c : l.chars)
-      if (c.v2 == v) return &c;
-    return nullptr;
   }
   static inline std::vector<LevelSource> levels_;
   static inline bool ok_ = false;
@@ -152,7 +142,7 @@ TEST_F(ShippedLevels, GeneratedFilesAreUpToDate) {
   engine::ScopedLogCapture log;
   BuiltLevels built;
   std::vector<std::string> problems;
-  EXPECT_TRUE(BuildLevels(levels_, built, problems));
+  EXPECT_TRUE(BuildLevels(levels_, built, problems, kAssets));
   for (auto& p : problems) ADD_FAILURE() << p;
   for (auto& f : StaleFiles(built, kAssets)) ADD_FAILURE() << f << " differs from a fresh build: run hexodus-levels build";
   // And the committed level-data file is sound as the game reads it.
@@ -181,11 +171,14 @@ TEST_F(ShippedLevels, TemplatesCarryBudgetKindsColoursAndFacings) {
     for (auto& t : l.tiles) {
       auto* go = level->transform().Find("MapTile/" + TileName(t.v2));
       ASSERT_NE(go, nullptr) << TileName(t.v2);
+      EXPECT_NE(go->Find("TileModel"), nullptr) << TileName(t.v2);
       EXPECT_EQ(go->gameObject()->GetComponent<TileDataProxy>()->tileType, t.type);
     }
     for (auto& c : l.chars) {
       auto* go = level->transform().Find("Char/" + c.name);
       ASSERT_NE(go, nullptr) << c.name;
+      // The character's art comes with the template, so the level view has nothing to add.
+      EXPECT_NE(go->Find("CharacterRoot/Character_02"), nullptr) << c.name;
       auto proxy = go->gameObject()->GetComponent<CharDataProxy>();
       ASSERT_TRUE(proxy);
       proxy->charType = CharType::None;  // what waking derives, not what the file says
@@ -200,80 +193,62 @@ TEST_F(ShippedLevels, TemplatesCarryBudgetKindsColoursAndFacings) {
   engine::ResetRegistry::ResetAll();
 }
 
-TEST_F(ShippedLevels, EverySolvableWithinItsBudget) {
-  ASSERT_GE(levels_.size(), 8u);
-  for (auto& l : levels_) {
-    SCOPED_TRACE(l.file);
-    SimMap map = ToSimMap(l);
-    SolveOptions o;
-    o.rules = RulesForMap(l.number);
-    o.items = true;
-    Solution withItems = Solve(map, ToSimState(l, map, 1, 1), o);
-    EXPECT_TRUE(withItems.solved);
-    // Later passes skip the two lessons and a player may have no items left: the rest must
-    // not need them.
-    o.items = false;
-    Solution bare = Solve(map, ToSimState(l, map), o);
-    bool lesson = l.number == 2 || l.number == 5;
-    EXPECT_EQ(bare.solved, !lesson);
-  }
+// What `hexodus-levels check` runs: sources, generated files, tutorial, budgets, solutions.
+TEST_F(ShippedLevels, CheckPassesOnEveryMap) {
+  ASSERT_TRUE(ok_);
+  EXPECT_EQ(levels_.size(), 40u);
+  engine::ScopedLogCapture log;
+  std::ostringstream out;
+  EXPECT_EQ(CheckLevels(kLevels, kAssets, {}, out), 0) << out.str();
+  std::istringstream lines(out.str());
+  size_t passed = 0;
+  for (std::string line; std::getline(lines, line);) passed += line.rfind("map ", 0) == 0 && line.ends_with(": ok");
+  EXPECT_EQ(passed, levels_.size()) << out.str();
 }
 
-TEST_F(ShippedLevels, TutorialPointersFindACharacter) {
-  const std::pair<int, Vector2Int> pointers[] = {{1, {-1, 2}}, {4, {-2, 3}}, {7, {-1, 2}}, {10, {-1, 1}}, {13, {0, 0}}};
-  for (auto [n, v] : pointers) {
-    const LevelSource* l = Map(n);
-    if (!l) continue;
-    SCOPED_TRACE(l->file);
-    EXPECT_NE(CharAt(*l, v), nullptr) << "the pointer on " << v.ToString() << " shows no character";
+// Maps that break what the tutorial, the budget rule or the difficulty rule need, each with
+// the problem the check must name.
+TEST(LevelCheck, NamesMapsThatBreakTheRules) {
+  struct Case {
+    int number;
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {1, "budget 3\ntile 0 0\ntile 0 1\ntile -1 2\nchar white 0 0 Down\n",
+       "tutorial: the pointer shows no character at (-1, 2)"},
+      // The pointed-at character bumps the one in its way when it goes first.
+      {1, "budget 4\ntile 0 0\ntile 0 1\ntile -1 2\nchar white 0 1 Upper\nchar white -1 2 DownRight\n",
+       "tutorial: tapping the character on (-1, 2) first does not start a best win"},
+      {2, "budget 3\ntile 0 0\ntile 0 1\ntile 0 2\nchar white 0 2 Upper\n",
+       "tutorial: the Rotate lesson can be won without the item"},
+      // The white walks off and leaves two blues, and only (0, 1) takes the hammer.
+      {5, "budget 3\ntile 0 0\ntile 0 1\ntile 1 1\nchar white 0 0 Down\nchar blue 0 1 Upper\nchar blue 1 1 Upper\n",
+       "tutorial: a play can end with only blue on (0, 1), (1, 1)"},
+      {3, "budget 1\ntile 0 0\ntile 0 1\nchar white 0 0 Down\n",
+       "budget 1 should be 3: the fewest moves 1 plus a slack of 2"},
+      {6, "budget 2\ntile 0 0\ntile 0 1\nchar white 0 0 Down\n", "every character can just walk off"},
+      {9, "budget 5\ntile 0 0\ntile 0 1\nchar white 0 0 Upper\nchar white 0 1 Down\n",
+       "not solvable within its budget of 5 without items"},
+  };
+  for (const Case& c : cases) {
+    LevelSource l;
+    std::vector<std::string> p;
+    l.number = c.number;
+    ASSERT_TRUE(ParseLevelSource(c.text, "m.txt", l, p) && ValidateLevelSource(l, p)) << c.text;
+    MapReport r = CheckMap(l);
+    bool found = false;
+    for (auto& line : r.problems) found |= line.find(c.problem) != std::string::npos;
+    EXPECT_TRUE(found) << "map " << c.number << " wanted: " << c.problem << "\ngot:\n"
+                       << testing::PrintToString(r.problems);
   }
-}
-
-TEST_F(ShippedLevels, RotateLessonTurnsTheCharacterOnZeroTwo) {
-  const LevelSource* l = Map(2);
-  ASSERT_NE(l, nullptr);
-  ASSERT_NE(CharAt(*l, {0, 2}), nullptr);
-  SimMap map = ToSimMap(*l);
-  Simulator sim(map);
-  SolveOptions o;
-  o.items = true;
-  EXPECT_TRUE(Solve(map, ToSimState(*l, map, 1, 0), o).solved);
-  // Turning anyone else does not help.
-  for (int i = 0; i < map.TileCount(); ++i) {
-    SimState s = ToSimState(*l, map, 1, 0);
-    if (!s.cells[size_t(i)]) continue;
-    ASSERT_TRUE(sim.Apply(s, {ActionKind::Rotate, uint16_t(i)}));
-    EXPECT_EQ(Solve(map, s).solved, map.Coord(i) == Vector2Int(0, 2)) << map.Coord(i).ToString();
-  }
-}
-
-TEST_F(ShippedLevels, HammerLessonEndsWithOneBlueOnZeroOne) {
-  const LevelSource* l = Map(5);
-  ASSERT_NE(l, nullptr);
-  // Every play of the map that leaves only blue leaves exactly the blue on (0, 1).
-  SimMap map = ToSimMap(*l);
-  Simulator sim(map, RulesForMap(5));
-  SimState start = ToSimState(*l, map);
-  std::set<std::vector<uint8_t>> seen{start.cells};
-  std::deque<SimState> todo{start};
-  int onlyBlue = 0;
-  std::vector<Action> actions;
-  while (!todo.empty()) {
-    SimState s = todo.front();
-    todo.pop_front();
-    sim.Actions(s, actions, false);
-    for (Action a : actions) {
-      SimState t = s;
-      sim.Apply(t, a);
-      if (t.CharCount() && t.OnlyBlue()) {
-        ++onlyBlue;
-        EXPECT_EQ(t.CharCount(), 1);
-        int at = map.IndexOf({0, 1});
-        EXPECT_EQ(SimChar::Unpack(t.cells[size_t(at)]).type, CharType::Blue);
-        continue;
-      }
-      if (t.movesLeft > 0 && seen.insert(t.cells).second) todo.push_back(t);
-    }
-  }
-  EXPECT_GT(onlyBlue, 0);
+  // New colours and stop tiles come one map at a time.
+  LevelSource first, second;
+  std::vector<std::string> p;
+  first.number = 1;
+  second.number = 2;
+  ParseLevelSource("budget 1\ntile 0 0\ntile 0 1\nchar white 0 0 Down\n", "01.txt", first, p);
+  ParseLevelSource("budget 1\ntile 0 0\ntile 0 1 stop\nchar yellow 0 0 Down\nchar red 0 1 Down\n", "02.txt", second, p);
+  EXPECT_EQ(IntroductionProblems({first, second}),
+            std::vector<std::string>{"map 02: brings in red, stop tiles and yellow at once; introduce them one map at a time"});
 }

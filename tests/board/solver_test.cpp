@@ -152,10 +152,10 @@ char blue 0 2 Upper
     Verdict want;
   };
   for (Case c : {Case{0, false, Verdict::Lose}, Case{1, false, Verdict::Lose}, Case{1, true, Verdict::None}}) {
-    Play p(blues, 0, c.clears, SimRules{c.rescue});
+    Play p(blues, 0, c.clears, SimRules{.clearSavesOnlyBlue = c.rescue});
     EXPECT_EQ(p.Do(ActionKind::Tap, {0, 0}).verdict, c.want) << c.clears << c.rescue;
   }
-  Play p(blues, 1, 1, SimRules{true});
+  Play p(blues, 1, 1, SimRules{.clearSavesOnlyBlue = true});
   p.Do(ActionKind::Tap, {0, 0});
   p.Do(ActionKind::Rotate, {0, 2});
   EXPECT_EQ(p.At({0, 2}).dir, CharDir::Down);
@@ -163,6 +163,20 @@ char blue 0 2 Upper
   EXPECT_FALSE(p.sim.IsLegal(p.state, {ActionKind::Rotate, uint16_t(p.map.IndexOf({0, 2}))}));
   EXPECT_EQ(p.Do(ActionKind::Clear, {0, 2}).verdict, Verdict::Win);
   EXPECT_EQ(p.state.clears, 0);
+
+  // A lesson: only its tile takes an item, and the hammer waits until only blue is left.
+  Play l(blues, 1, 1,
+         SimRules{.clearSavesOnlyBlue = true, .limitItemTile = true, .itemTile = {0, 2}, .clearOnlyWhenOnlyBlue = true});
+  auto legal = [&](ActionKind k, Vector2Int at) { return l.sim.IsLegal(l.state, {k, uint16_t(l.map.IndexOf(at))}); };
+  EXPECT_FALSE(legal(ActionKind::Rotate, {0, 0}));
+  EXPECT_TRUE(legal(ActionKind::Rotate, {0, 2}));
+  EXPECT_FALSE(legal(ActionKind::Clear, {0, 2}));
+  std::vector<Action> actions;
+  l.sim.Actions(l.state, actions, true);
+  EXPECT_EQ(actions.size(), 2u);  // the white's tap and the turn on (0, 2)
+  EXPECT_EQ(l.Do(ActionKind::Tap, {0, 0}).verdict, Verdict::None);
+  EXPECT_TRUE(legal(ActionKind::Clear, {0, 2}));
+  EXPECT_EQ(l.Do(ActionKind::Clear, {0, 2}).verdict, Verdict::Win);
 }
 
 TEST(Solver, KnownOptima) {

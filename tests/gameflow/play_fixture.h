@@ -13,12 +13,15 @@
 #include "board/MapMgr.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"
+#include "characters/CharMoveProxy.h"
+#include "characters/ClickProxy.h"
 #include "core/ObjectPool.h"
 #include "engine/registry.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/PlayDriver.h"
 #include "gameflow/ResultWindows.h"
+#include "engine/media.h"
 #include "support/harness.h"
 
 namespace playtest {
@@ -67,6 +70,17 @@ class PlayTest : public ::testing::Test {
   void Tap(engine::Vector2Int v) {
     std::string why;
     ASSERT_TRUE(driver.TapChar(v, &why)) << why;
+  }
+  // Whether the character's body animator was given `trigger` (since the level was shown).
+  static bool Fired(CharBase* c, const std::string& trigger) {
+    if (!c || !c->char_Ani) return false;
+    auto& t = c->char_Ani->setTriggers();
+    return std::find(t.begin(), t.end(), trigger) != t.end();
+  }
+  // Taps the character on `v` and returns the frame the tap was delivered in.
+  int TapAt(engine::Vector2Int v) {
+    Tap(v);
+    return frame();
   }
   // Runs frames until `pred`; the frame it first held, or -1.
   template <class P>

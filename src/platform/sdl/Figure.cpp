@@ -1,0 +1,209 @@
+#include "platform/sdl/Figure.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+constexpr float kPi = engine::Mathf::PI;
+
+float Ramp(float t, float len) { return std::clamp(t / len, 0.0f, 1.0f); }
+// 0 -> 1 -> 0 over `len` seconds.
+float Pulse(float t, float len) { return t >= 0 && t < len ? std::sin(kPi * t / len) : 0.0f; }
+
+void Idle(const FigureInput& in, FigurePose& p) {
+  float breath = std::sin(2 * kPi * in.time / 1.8f);
+  p.squash = 1 + 0.012f * breath;
+  p.armRoll[0] = p.armRoll[1] = 6 + 2 * breath;
+  // A short gesture whenever "IdleIndex" picks a new value, so the board never stands frozen.
+  float u = in.idleTime, w = Pulse(u, 1.0f);
+  int i = in.idleIndex;
+  if (i >= 60 && i < 75) {  // looks left and right
+    p.headY = 32 * std::sin(2 * kPi * std::min(u, 1.0f)) * w;
+  } else if (i >= 75 && i < 88) {  // stretches
+    p.armPitch[0] = p.armPitch[1] = 165 * w;
+    p.armRoll[0] = p.armRoll[1] = 6 + 14 * w;
+    p.squash += 0.04f * w;
+    p.face = w > 0.5f ? FaceKind::Happy : FaceKind::Calm;
+  } else if (i >= 88) {  // a little hop
+    float crouch = Pulse(u, 0.25f), air = Pulse(u - 0.25f, 0.45f);
+    p.squash -= 0.08f * crouch;
+    p.bob = 0.12f * air;
+    p.armRoll[0] = p.armRoll[1] = 6 + 30 * air;
+    p.face = air > 0 ? FaceKind::Happy : FaceKind::Calm;
+  }
+}
+
+void Walk(const FigureInput& in, FigurePose& p) {
+  float ph = 2 * kPi * 2.6f * in.stateTime;
+  float s = std::sin(ph);
+  p.legPitch[0] = 34 * s;
+  p.legPitch[1] = -34 * s;
+  p.armPitch[0] = -30 * s;
+  p.armPitch[1] = 30 * s;
+  p.bob = 0.03f * std::fabs(std::sin(ph));
+  p.leanX = 7;
+}
+
+void Flail(const FigureInput& in, FigurePose& p) {
+  float t = in.time;
+  p.face = FaceKind::Dizzy;
+  switch (in.fallType) {
+    case 1:  // curled up, reaching forward
+      p.armPitch[0] = 80 + 12 * std::sin(t * 9);
+      p.armPitch[1] = 80 - 12 * std::sin(t * 9);
+      p.legPitch[0] = p.legPitch[1] = 55;
+      p.headX = 20;
+      p.leanX = 18;
+      break;
+    case 2:  // spread out like a star
+      p.armRoll[0] = p.armRoll[1] = 85 + 10 * std::sin(t * 11);
+      p.legRoll[0] = p.legRoll[1] = 28;
+      p.headX = -15;
+      break;
+    default:  // arms wheeling over the head
+      p.armPitch[0] = 150 + 35 * std::sin(t * 14);
+      p.armPitch[1] = 150 - 35 * std::sin(t * 14);
+      p.armRoll[0] = p.armRoll[1] = 20;
+      p.legPitch[0] = 25 * std::sin(t * 12);
+      p.legPitch[1] = -25 * std::sin(t * 12);
+      break;
+  }
+}
+}  // namespace
+
+FigurePose PoseFor(const FigureInput& in) {
+  FigurePose p;
+  const std::string& s = in.state;
+  float t = in.stateTime;
+  if (in.limp) {
+    p.face = FaceKind::Dizzy;
+    p.armPitch[0] = 40;
+    p.armPitch[1] = -25;
+    p.armRoll[0] = 75;
+    p.armRoll[1] = 55;
+    p.legPitch[0] = 30;
+    p.legPitch[1] = -12;
+    p.legRoll[0] = 22;
+    p.legRoll[1] = 12;
+    p.headX = 28;
+    p.headZ = 18;
+  } else if (s == "Fall") {
+    Flail(in, p);
+  } else if (s == "Walk") {
+    Walk(in, p);
+  } else if (s == "Hit" && t < 0.8f) {  // the walker runs into someone and recoils
+    float k = t < 0.12f ? t / 0.12f : std::max(0.0f, 1 - (t - 0.12f) / 0.68f);
+    p.leanX = -24 * k;
+    p.headX = -12 * k;
+    p.armPitch[0] = p.armPitch[1] = 70 * k;
+    p.armRoll[0] = p.armRoll[1] = 6 + 30 * k;
+    p.face = k > 0.2f ? FaceKind::Shocked : FaceKind::Calm;
+  } else if (s == "Hitted" && t < 1.3f) {  // bumped: staggers and wobbles
+    float k = 1 - Ramp(t, 1.3f);
+    p.leanX = -12 * k;
+    p.leanZ = 16 * std::sin(t * 17) * k;
+    p.armRoll[0] = p.armRoll[1] = 6 + 55 * k;
+    p.armPitch[0] = p.armPitch[1] = 25 * k;
+    p.face = FaceKind::Shocked;
+  } else if (s == "ReadyToClear") {  // the hammer is coming: ducks with its arms over its head
+    float k = Ramp(t, 0.15f);
+    p.squash = 1 - 0.12f * k;
+    p.headX = 18 * k;
+    p.armPitch[0] = p.armPitch[1] = 155 * k;
+    p.armRoll[0] = p.armRoll[1] = 6 + 18 * k;
+    p.legRoll[0] = p.legRoll[1] = 10 * k;
+    p.face = FaceKind::Shocked;
+  } else if (s == "Stop" && t < 0.35f) {  // halts with a little settle
+    float k = Pulse(t, 0.35f);
+    p.squash = 1 - 0.08f * k;
+    p.leanX = -7 * k;
+  } else {
+    Idle(in, p);
+  }
+
+  if (in.rider) {
+    // Sits on the carrier's head, legs either side, cheering; it keeps its seat while it falls.
+    p.offset = {0, -0.55f, -0.06f};
+    p.legPitch[0] = p.legPitch[1] = 75;
+    p.legRoll[0] = p.legRoll[1] = 38;
+    p.bob = 0.02f * std::fabs(std::sin(in.time * 7));
+    if (s != "Fall" && !in.limp) {
+      p.armPitch[0] = 150 + 18 * std::sin(in.time * 6);
+      p.armPitch[1] = 150 - 18 * std::sin(in.time * 6);
+      p.armRoll[0] = p.armRoll[1] = 28;
+      p.face = FaceKind::Happy;
+      p.leanX = p.leanZ = p.twist = 0;
+    }
+  }
+  return p;
+}
+
+void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
+  auto part = [&](const Affine& frame, Vector3 c, Vector3 s, Slot top, Slot sides, Slot bottom, bool shell) {
+    AddBox(out, BoxFrame(frame, c, s), top, sides, bottom);
+    if (shell && outline > 0)
+      AddBox(out, BoxFrame(frame, c, s + Vector3{2 * outline, 2 * outline, 2 * outline}), Slot::Outline, true);
+  };
+  auto detail = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) {
+    AddBox(out, BoxFrame(frame, c, s), slot);
+  };
+
+  Affine root = Affine::Translate(p.offset + Vector3{0, p.bob, 0}) * Affine::Scale({1, p.squash, 1});
+  Affine hips = root * Affine::Translate({0, 0.30f, 0}) * Affine::Rotate(p.leanX, p.twist, p.leanZ);
+
+  // Legs and shoes: the shoes stick out forward, one more hint of the facing.
+  for (int k = 0; k < 2; ++k) {
+    float side = k == 0 ? -1.0f : 1.0f;
+    Affine hip = root * Affine::Translate({0.085f * side, 0.30f, 0}) *
+                 Affine::Rotate(-p.legPitch[k], 0, p.legRoll[k] * side);
+    part(hip, {0, -0.13f, 0}, {0.13f, 0.26f, 0.15f}, Slot::Accent, Slot::Accent, Slot::Accent, true);
+    part(hip, {0, -0.27f, 0.045f}, {0.145f, 0.06f, 0.23f}, Slot::Dark, Slot::Dark, Slot::Dark, true);
+  }
+
+  part(hips, {0, 0.17f, 0}, {0.36f, 0.34f, 0.26f}, Slot::Main, Slot::Main, Slot::Main, true);
+  // A belly patch in the lighter tint, at the front.
+  detail(hips, {0, 0.13f, 0.131f}, {0.22f, 0.16f, 0.01f}, Slot::Light);
+
+  for (int k = 0; k < 2; ++k) {
+    float side = k == 0 ? -1.0f : 1.0f;
+    Affine shoulder = hips * Affine::Translate({0.235f * side, 0.31f, 0}) *
+                      Affine::Rotate(-p.armPitch[k], 0, p.armRoll[k] * side);
+    part(shoulder, {0, -0.13f, 0}, {0.1f, 0.28f, 0.11f}, Slot::Main, Slot::Main, Slot::Main, true);
+    part(shoulder, {0, -0.3f, 0}, {0.12f, 0.1f, 0.12f}, Slot::Light, Slot::Light, Slot::Light, true);
+  }
+
+  Affine neck = hips * Affine::Translate({0, 0.34f, 0}) * Affine::Rotate(p.headX, p.headY, p.headZ);
+  part(neck, {0, 0.16f, 0}, {0.38f, 0.32f, 0.34f}, Slot::Main, Slot::Main, Slot::Main, true);
+  // The cap, its peak pointing where the figure faces: readable from above, where the face is not.
+  part(neck, {0, 0.335f, -0.01f}, {0.40f, 0.05f, 0.36f}, Slot::Accent, Slot::Accent, Slot::Accent, true);
+  part(neck, {0, 0.318f, 0.235f}, {0.30f, 0.035f, 0.15f}, Slot::Accent, Slot::Accent, Slot::Accent, true);
+
+  const float fz = 0.171f;  // just in front of the face
+  switch (p.face) {
+    case FaceKind::Shocked:
+      detail(neck, {-0.085f, 0.19f, fz}, {0.075f, 0.11f, 0.02f}, Slot::Dark);
+      detail(neck, {0.085f, 0.19f, fz}, {0.075f, 0.11f, 0.02f}, Slot::Dark);
+      detail(neck, {0, 0.075f, fz}, {0.075f, 0.075f, 0.02f}, Slot::Dark);
+      break;
+    case FaceKind::Dizzy:
+      detail(neck, {-0.085f, 0.19f, fz}, {0.085f, 0.025f, 0.02f}, Slot::Dark);
+      detail(neck, {0.085f, 0.19f, fz}, {0.085f, 0.025f, 0.02f}, Slot::Dark);
+      detail(neck, {0, 0.08f, fz}, {0.06f, 0.05f, 0.02f}, Slot::Dark);
+      break;
+    case FaceKind::Happy:
+      detail(neck, {-0.085f, 0.2f, fz}, {0.07f, 0.03f, 0.02f}, Slot::Dark);
+      detail(neck, {0.085f, 0.2f, fz}, {0.07f, 0.03f, 0.02f}, Slot::Dark);
+      detail(neck, {0, 0.085f, fz}, {0.15f, 0.04f, 0.02f}, Slot::Dark);
+      break;
+    case FaceKind::Calm:
+      detail(neck, {-0.085f, 0.19f, fz}, {0.06f, 0.085f, 0.02f}, Slot::Dark);
+      detail(neck, {0.085f, 0.19f, fz}, {0.06f, 0.085f, 0.02f}, Slot::Dark);
+      detail(neck, {0, 0.085f, fz}, {0.11f, 0.03f, 0.02f}, Slot::Dark);
+      break;
+  }
+  detail(neck, {0, 0.135f, fz + 0.025f}, {0.06f, 0.06f, 0.06f}, Slot::Side);  // nose
+}
+
+}  // namespace platform

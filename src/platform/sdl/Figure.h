@@ -1,0 +1,50 @@
+// The character figure: a chunky low-poly body (legs, torso, arms, a big head with a face and a
+// cap whose peak points where the figure faces), posed from its animator's state every frame.
+//
+// Figure space: feet at the origin, 1 unit tall, facing +z, its right along +x; the body mesh
+// of a character is drawn scaled from this to its MeshFilter size.
+#pragma once
+
+#include <string>
+
+#include "platform/sdl/Geometry.h"
+
+namespace platform {
+
+// What the figure shows, read from the animator and the objects around it.
+struct FigureInput {
+  std::string state = "Idle";  // the animator's current state
+  float stateTime = 0;         // seconds in it
+  int idleIndex = 0;           // "IdleIndex" (0..99) picks an idle gesture
+  float idleTime = 0;          // seconds since "IdleIndex" last changed
+  int fallType = 0;            // "FallType" (0..2): how the figure flails while falling
+  bool limp = false;           // the ragdoll has taken over (knocked out)
+  bool rider = false;          // a small figure riding on another one's head
+  float time = 0;              // a running clock for loops that outlast a state
+};
+
+enum class FaceKind { Calm, Shocked, Dizzy, Happy };
+
+struct FigurePose {
+  Vector3 offset{};  // of the whole figure
+  float bob = 0;     // lift of the whole figure
+  float squash = 1;  // height factor of the whole figure
+  float leanX = 0;   // degrees at the hips; positive leans forward
+  float leanZ = 0;   // sideways
+  float twist = 0;   // turn at the hips
+  float headX = 0, headY = 0, headZ = 0;
+  // [0] left, [1] right. Pitch: positive swings forward and up. Roll: positive lifts outward.
+  float armPitch[2] = {0, 0};
+  float armRoll[2] = {6, 6};
+  float legPitch[2] = {0, 0};
+  float legRoll[2] = {0, 0};
+  FaceKind face = FaceKind::Calm;
+};
+
+FigurePose PoseFor(const FigureInput& in);
+
+// Appends the posed figure, in figure space, to `out`. With `outline` > 0 every large part gets
+// an inward-facing shell that much bigger, drawn in the outline colour behind it.
+void BuildFigure(const FigurePose& pose, float outline, Mesh& out);
+
+}  // namespace platform

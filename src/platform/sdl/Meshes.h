@@ -1,0 +1,32 @@
+// The named low-poly meshes the scene's MeshFilters ask for. Static meshes are unit-sized and
+// scaled by the filter's size; the character body, the emoji bubbles and the hit sparks are
+// drawn by the renderer itself (posed, or facing the camera).
+#pragma once
+
+#include <string>
+
+#include "platform/sdl/Geometry.h"
+
+namespace platform {
+
+enum class MeshKind {
+  Static,        // `mesh`, scaled by the filter's size
+  Figure,        // the posed character (Figure.h); its size is that of a 0.5 x 1 x 0.5 figure
+  EmojiSad,      // a speech bubble with a disappointed face, facing the camera
+  EmojiShocked,  // the same, shocked
+  Spark,         // a burst of rays, facing the camera
+};
+
+struct NamedMesh {
+  MeshKind kind = MeshKind::Static;
+  Mesh mesh;
+  // Shading: lit meshes take the light; unlit ones show their colours as they are.
+  bool lit = true;
+};
+
+// The mesh of that name; null for a name nobody made (the caller draws a box and says so once).
+const NamedMesh* FindNamedMesh(const std::string& name);
+// The box drawn for unknown names.
+const NamedMesh& FallbackMesh();
+
+}  // namespace platform

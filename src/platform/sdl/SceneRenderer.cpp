@@ -1,0 +1,433 @@
+#include "platform/sdl/SceneRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+
+namespace platform {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Material;
+
+namespace {
+constexpr float kPi = engine::Mathf::PI;
+
+bool Unlit(const Material* m) {
+  if (!m) return false;
+  const std::string& s = m->shader;
+  return s.rfind("Unlit", 0) == 0 || s.rfind("Particles", 0) == 0 || s.rfind("UI", 0) == 0;
+}
+
+Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+// Colours of the slots for one material.
+std::array<Color, 6> SlotColours(const Material* m) {
+  Color main = m ? m->color() : Color::white();
+  if (m && !m->HasProperty("_Color")) main = Color::white();
+  std::array<Color, 6> c;
+  c[int(Slot::Main)] = main;
+  c[int(Slot::Side)] = Scale(main, 0.8f);
+  c[int(Slot::Accent)] = m && m->HasProperty("_HeadColor") ? m->GetColor("_HeadColor") : Scale(main, 0.62f);
+  c[int(Slot::Accent)].a = main.a;
+  c[int(Slot::Dark)] = {0.13f, 0.11f, 0.12f, main.a};
+  c[int(Slot::Light)] = Color::LerpUnclamped(main, Color::white(), 0.4f);
+  c[int(Slot::Light)].a = main.a;
+  Color outline = m && m->HasProperty("_OutlineColor") ? m->GetColor("_OutlineColor") : Color{0.12f, 0.1f, 0.1f, 1};
+  outline.a = main.a;
+  c[int(Slot::Outline)] = outline;
+  return c;
+}
+
+bool UnderRideModel(const engine::Transform* t) {
+  for (; t; t = t->parent())
+    if (t->gameObject()->name() == "RideModel") return true;
+  return false;
+}
+
+// The object whose whole hierarchy sorts as one: the top-most ragdoll above (a character with
+// its rider), else the object itself.
+uint64_t SortGroup(const GameObject& go) {
+  uint64_t g = go.InstanceId();
+  for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+    if (t->gameObject()->GetComponent<engine::RagdollController>()) g = t->gameObject()->InstanceId();
+  return g;
+}
+
+float EaseOutBack(float t) {
+  const float c1 = 1.70158f, c3 = c1 + 1;
+  float u = t - 1;
+  return 1 + c3 * u * u * u + c1 * u * u;
+}
+
+struct Projector {
+  Vector3 pos;
+  engine::Quaternion inv;
+  Vector3 forward;
+  bool ortho;
+  float tanH, aspect, orthoSize, nearZ;
+  engine::Rect pr;
+  const ViewMap* view;
+
+  explicit Projector(const engine::Camera& cam, const ViewMap& v) : view(&v) {
+    const engine::Transform& t = cam.transform();
+    pos = t.position();
+    engine::Quaternion rot = t.rotation();
+    inv = rot.inverse();
+    forward = rot * Vector3::forward();
+    ortho = cam.orthographic;
+    tanH = std::tan(cam.fieldOfView * 0.5f * engine::Mathf::Deg2Rad);
+    aspect = cam.aspect();
+    orthoSize = cam.orthographicSize;
+    nearZ = std::max(cam.nearClipPlane, 0.01f);
+    pr = cam.pixelRect();
+  }
+  Vector3 ToCamera(Vector3 w) const { return inv * (w - pos); }
+  // False behind the near plane.
+  bool Project(Vector3 q, SDL_FPoint& out) const {
+    float vx, vy;
+    if (ortho) {
+      vx = 0.5f + 0.5f * q.x / (orthoSize * aspect);
+      vy = 0.5f + 0.5f * q.y / orthoSize;
+    } else {
+      if (q.z < nearZ) return false;
+      vx = 0.5f + 0.5f * q.x / (tanH * aspect * q.z);
+      vy = 0.5f + 0.5f * q.y / (tanH * q.z);
+    }
+    out = view->Out(pr.x + vx * pr.width, pr.y + vy * pr.height);
+    return true;
+  }
+  // Output pixels per world unit at a depth.
+  float PixelsPerUnit(float z) const {
+    float halfWorld = ortho ? orthoSize : tanH * std::max(z, nearZ);
+    return pr.height * 0.5f / halfWorld * view->scale;
+  }
+};
+}  // namespace
+
+void SceneRenderer::Collect(engine::Engine& e) {
+  ++frame_;
+  items_.clear();
+  figureCount_ = 0;
+  float now = e.time().time;
+
+  // The light: the first enabled directional light in the scene.
+  bool haveLight = false;
+  e.ForEachObject(
+      [&](GameObject& go) {
+        if (haveLight) return;
+        for (auto& l : go.GetComponents<engine::Light>())
+          if (l->isActiveAndEnabled() && l->type == engine::Light::Type::Directional) {
+            toLight_ = (-l->direction()).normalized();
+            lightColor_ = Scale(l->color, std::clamp(l->intensity, 0.0f, 2.0f));
+            haveLight = true;
+            return;
+          }
+      },
+      false);
+  if (!haveLight) {
+    toLight_ = Vector3{0.32f, 0.77f, -0.56f}.normalized();
+    lightColor_ = Color::white();
+  }
+  auto& settings = e.Get<engine::RenderSettings>();
+  ambient_ = std::clamp(Luma(settings.ambientLight) * 1.15f, 0.35f, 0.85f);
+  sky_ = settings.skybox();
+
+  e.ForEachObject(
+      [&](GameObject& go) {
+        auto renderer = go.GetComponent<engine::Renderer>();
+        if (!renderer || !renderer->enabled()) return;
+        auto filter = go.GetComponent<engine::MeshFilter>();
+        std::string name;
+        Vector3 size{1, 1, 1};
+        if (filter) {
+          name = filter->mesh;
+          size = filter->size;
+        } else if (auto skinned = renderer.As<engine::SkinnedMeshRenderer>()) {
+          name = skinned->mesh;
+        }
+        if (name.empty()) return;
+
+        Item it;
+        it.mesh = FindNamedMesh(name);
+        if (!it.mesh) {
+          if (warned_.insert(name).second)
+            engine::Log::Warning("Front end: no mesh named \"" + name + "\"; " + go.name() + " is drawn as a box");
+          it.mesh = &FallbackMesh();
+        }
+        if (auto ps = go.GetComponent<engine::ParticleSystem>()) {
+          if (!ps->isPlaying()) return;  // effects show only while they play
+          it.fx = ps->duration > 0 ? std::clamp(ps->time() / ps->duration, 0.0f, 1.0f) : 0.0f;
+        }
+        it.material = renderer->sharedMaterial();
+        it.layer = go.layer();
+        const engine::Transform& t = go.transform();
+        Vector3 lossy = t.lossyScale();
+        it.lit = it.mesh->lit && !Unlit(it.material.get());
+        it.additive = it.material && it.material->shader.find("Additive") != std::string::npos;
+        it.group = go.InstanceId();
+        it.yaw = t.eulerAngles().y;
+
+        switch (it.mesh->kind) {
+          case MeshKind::Static:
+            it.world = Affine::TRS(t.position(), t.rotation(), Vector3::Scale(lossy, size));
+            it.centre = it.world.t;
+            break;
+          case MeshKind::Figure: {
+            // Figure space is a 0.5 x 1 x 0.5 body.
+            it.world = Affine::TRS(t.position(), t.rotation(),
+                                   Vector3::Scale(lossy, {size.x / 0.5f, size.y, size.z / 0.5f}));
+            it.centre = it.world.Apply({0, 0.5f, 0});
+            it.group = SortGroup(go);
+            FigureInput in;
+            in.time = now;
+            in.rider = UnderRideModel(&t);
+            if (auto ragdoll = go.GetComponentInParent<engine::RagdollController>()) in.limp = ragdoll->isDead();
+            if (auto anim = go.GetComponentInParent<engine::Animator>()) {
+              in.state = anim->currentState();
+              in.stateTime = anim->stateTime();
+              in.fallType = anim->GetInteger("FallType");
+              int idle = anim->GetInteger("IdleIndex");
+              IdleTrack& track = idle_[anim->InstanceId()];
+              if (track.index != idle) {
+                if (track.index >= 0) track.since = now;
+                track.index = idle;
+              }
+              track.seenFrame = frame_;
+              in.idleIndex = idle;
+              in.idleTime = now - track.since;
+            }
+            float outline = 0;
+            if (it.material && it.material->shader.find("Outline") != std::string::npos)
+              outline = std::max(it.material->GetFloat("_Outline"), 0.015f) * 1.4f;
+            if (int(figures_.size()) <= figureCount_) figures_.emplace_back();
+            Mesh& m = figures_[figureCount_];
+            m.Clear();
+            BuildFigure(PoseFor(in), outline, m);
+            it.figure = figureCount_++;
+            break;
+          }
+          default:  // camera-facing effects
+            it.world = Affine::Translate(t.position());
+            it.centre = t.position();
+            it.radius = 0.5f * size.x * std::fabs(lossy.x);
+            break;
+        }
+        items_.push_back(std::move(it));
+      },
+      false);
+
+  // Forget animators that are gone.
+  if (idle_.size() > 256)
+    std::erase_if(idle_, [&](const auto& kv) { return kv.second.seenFrame != frame_; });
+}
+
+void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& view, DrawList& out) const {
+  engine::Rect pr = cam.pixelRect();
+  SDL_FPoint tl = view.Out(pr.x, pr.y + pr.height), br = view.Out(pr.x + pr.width, pr.y);
+  const Material* sky = sky_.get();
+  if (!sky) {
+    out.Rect(tl.x, tl.y, br.x - tl.x, br.y - tl.y, ToSdl(cam.backgroundColor));
+    return;
+  }
+  // Sky tint at the top fading into the ground colour at the bottom.
+  Color top = sky->HasProperty("_SkyTint") ? sky->GetColor("_SkyTint") : sky->color();
+  Color bottom = sky->HasProperty("_GroundColor") ? sky->GetColor("_GroundColor") : Scale(top, 1.15f);
+  float ex = sky->GetFloat("_Exponent");
+  if (!(ex > 0)) ex = 1;
+  const int bands = 16;
+  for (int i = 0; i < bands; ++i) {
+    float v0 = float(i) / bands, v1 = float(i + 1) / bands;  // 0 at the top
+    Color c0 = Color::Lerp(top, bottom, std::pow(v0, 1.0f / ex));
+    Color c1 = Color::Lerp(top, bottom, std::pow(v1, 1.0f / ex));
+    c0.a = c1.a = 1;
+    float y0 = tl.y + (br.y - tl.y) * v0, y1 = tl.y + (br.y - tl.y) * v1;
+    SDL_Color a = ToSdl(c0), b = ToSdl(c1);
+    out.Quad(V({tl.x, y0}, a), V({br.x, y0}, a), V({br.x, y1}, b), V({tl.x, y1}, b));
+  }
+}
+
+void SceneRenderer::Push(float groupDepth, uint64_t group, float depth, bool additive, const SDL_Vertex& a,
+                         const SDL_Vertex& b, const SDL_Vertex& c) {
+  Tri t;
+  t.groupDepth = groupDepth;
+  t.group = group;
+  t.depth = depth;
+  t.additive = additive;
+  t.v[0] = a;
+  t.v[1] = b;
+  t.v[2] = c;
+  tris_.push_back(t);
+}
+
+void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
+  Projector pj(cam, view);
+  tris_.clear();
+  std::unordered_map<uint64_t, float> groupDepth;
+  const float left = -8, top = -8, right = float(view.outW) + 8, bottom = float(view.outH) + 8;
+
+  for (const Item& it : items_) {
+    if (it.layer < 0 || it.layer > 31 || !((uint32_t(cam.cullingMask) >> it.layer) & 1u)) continue;
+    Vector3 qc = pj.ToCamera(it.centre);
+    auto [gi, fresh] = groupDepth.try_emplace(it.group, qc.z);
+    float gd = gi->second;
+
+    if (it.mesh->kind != MeshKind::Static && it.mesh->kind != MeshKind::Figure) {
+      SDL_FPoint c;
+      if (!pj.Project(qc, c)) continue;
+      Billboard(it, qc.z, c, it.radius * pj.PixelsPerUnit(qc.z), gd);
+      continue;
+    }
+
+    const Mesh& mesh = it.figure >= 0 ? figures_[it.figure] : it.mesh->mesh;
+    size_t n = mesh.v.size();
+    cam_.resize(n);
+    screen_.resize(n);
+    visible_.resize(n);
+    std::vector<Vector3> world(n);
+    for (size_t i = 0; i < n; ++i) {
+      world[i] = it.world.Apply(mesh.v[i]);
+      cam_[i] = pj.ToCamera(world[i]);
+      visible_[i] = pj.Project(cam_[i], screen_[i]) ? 1 : 0;
+    }
+    bool mirrored = it.world.Determinant() < 0;
+    auto colours = SlotColours(it.material.get());
+    for (const Face& f : mesh.f) {
+      if (!visible_[f.a] || !visible_[f.b] || !visible_[f.c]) continue;
+      const SDL_FPoint &pa = screen_[f.a], &pb = screen_[f.b], &pc = screen_[f.c];
+      if ((pa.x < left && pb.x < left && pc.x < left) || (pa.x > right && pb.x > right && pc.x > right) ||
+          (pa.y < top && pb.y < top && pc.y < top) || (pa.y > bottom && pb.y > bottom && pc.y > bottom))
+        continue;
+      Vector3 nrm = Vector3::Cross(world[f.b] - world[f.a], world[f.c] - world[f.a]);
+      if (mirrored) nrm = -nrm;
+      Vector3 view_dir = pj.ortho ? pj.forward : world[f.a] - pj.pos;
+      if (Vector3::Dot(nrm, view_dir) >= 0) continue;  // turned away from the camera
+
+      Color col = colours[int(f.slot)];
+      if (it.lit && f.slot != Slot::Outline && f.slot != Slot::Dark) {
+        float lambert = std::max(0.0f, Vector3::Dot(nrm.normalized(), toLight_));
+        float k = std::min(1.0f, lambert / 0.78f);
+        col = {col.r * (ambient_ + (1 - ambient_) * k * lightColor_.r),
+               col.g * (ambient_ + (1 - ambient_) * k * lightColor_.g),
+               col.b * (ambient_ + (1 - ambient_) * k * lightColor_.b), col.a};
+      }
+      float depth = (cam_[f.a].z + cam_[f.b].z + cam_[f.c].z) * (1.0f / 3.0f);
+      SDL_Color ca = ToSdl(col, mesh.alpha[f.a] / 255.0f), cb = ToSdl(col, mesh.alpha[f.b] / 255.0f),
+                cc = ToSdl(col, mesh.alpha[f.c] / 255.0f);
+      Push(gd, it.group, depth, it.additive, V(pa, ca), V(pb, cb), V(pc, cc));
+    }
+  }
+
+  // Back to front: objects by their centre, faces within an object by their own depth.
+  order_.resize(tris_.size());
+  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    const Tri &x = tris_[a], &y = tris_[b];
+    if (x.groupDepth != y.groupDepth) return x.groupDepth > y.groupDepth;
+    if (x.group != y.group) return x.group < y.group;
+    if (x.depth != y.depth) return x.depth > y.depth;
+    return a < b;
+  });
+  for (uint32_t i : order_) {
+    const Tri& t = tris_[i];
+    out.Tri(t.v[0], t.v[1], t.v[2], nullptr, t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  }
+  trianglesDrawn_ = int(tris_.size());
+}
+
+void SceneRenderer::Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth) {
+  // Everything of one effect keeps the order it is drawn in here.
+  float d = depth;
+  auto tri = [&](SDL_FPoint a, SDL_FPoint b, SDL_FPoint e, SDL_Color col, bool additive = false) {
+    d -= 1e-5f;
+    Push(groupDepth, it.group, d, additive, V(a, col), V(b, col), V(e, col));
+  };
+  auto disc = [&](float cx, float cy, float rad, SDL_Color col, int seg = 18) {
+    for (int i = 0; i < seg; ++i) {
+      float a0 = 2 * kPi * i / seg, a1 = 2 * kPi * (i + 1) / seg;
+      tri({cx, cy}, {cx + rad * std::cos(a0), cy + rad * std::sin(a0)}, {cx + rad * std::cos(a1), cy + rad * std::sin(a1)},
+          col);
+    }
+  };
+  auto arc = [&](float cx, float cy, float rad, float th, float a0, float a1, SDL_Color col, int seg = 8) {
+    for (int i = 0; i < seg; ++i) {
+      float t0 = a0 + (a1 - a0) * i / seg, t1 = a0 + (a1 - a0) * (i + 1) / seg;
+      float ri = rad - th / 2, ro = rad + th / 2;
+      SDL_FPoint p0{cx + ri * std::cos(t0), cy + ri * std::sin(t0)}, p1{cx + ro * std::cos(t0), cy + ro * std::sin(t0)};
+      SDL_FPoint p2{cx + ro * std::cos(t1), cy + ro * std::sin(t1)}, p3{cx + ri * std::cos(t1), cy + ri * std::sin(t1)};
+      tri(p0, p1, p2, col);
+      tri(p0, p2, p3, col);
+    }
+  };
+
+  float t = it.fx;
+  Color base = it.material ? it.material->color() : Color::white();
+
+  if (it.mesh->kind == MeshKind::Spark) {
+    // Rays shooting out and fading, with a hot core.
+    float fade = 1 - t;
+    SDL_Color ray = ToSdl(base, fade);
+    float reach = r * (0.5f + 1.6f * std::sqrt(t));
+    float inner = r * 0.6f * t;
+    float width = r * 0.22f * (1 - 0.5f * t);
+    for (int i = 0; i < 8; ++i) {
+      float a = (it.yaw + 45.0f * i) * engine::Mathf::Deg2Rad;
+      float len = (i % 2 ? 0.7f : 1.0f) * reach;
+      SDL_FPoint dir{std::cos(a), std::sin(a)}, nrm{-dir.y, dir.x};
+      SDL_FPoint p0{c.x + dir.x * inner + nrm.x * width, c.y + dir.y * inner + nrm.y * width};
+      SDL_FPoint p1{c.x + dir.x * inner - nrm.x * width, c.y + dir.y * inner - nrm.y * width};
+      SDL_FPoint tip{c.x + dir.x * len, c.y + dir.y * len};
+      tri(p0, p1, tip, ray, it.additive);
+    }
+    if (t < 0.5f) {
+      Color core = Color::Lerp(Color::white(), base, t * 2);
+      for (int i = 0; i < 12; ++i) {
+        float a0 = 2 * kPi * i / 12, a1 = 2 * kPi * (i + 1) / 12, rr = r * 0.5f * (1 - 2 * t);
+        tri(c, {c.x + rr * std::cos(a0), c.y + rr * std::sin(a0)}, {c.x + rr * std::cos(a1), c.y + rr * std::sin(a1)},
+            ToSdl(core, 1 - 2 * t), it.additive);
+      }
+    }
+    return;
+  }
+
+  // Emoji: a speech bubble that pops up, drifts up a little and fades out.
+  float pop = t < 0.15f ? std::max(0.0f, EaseOutBack(t / 0.15f)) : 1.0f;
+  float alpha = t > 0.75f ? std::max(0.0f, 1 - (t - 0.75f) / 0.25f) : 1.0f;
+  float R = r * pop;
+  if (R < 0.5f) return;
+  c.y -= r * 0.5f * t;
+  SDL_Color ink = ToSdl({0.2f, 0.13f, 0.1f, 1}, alpha);
+  SDL_Color bubble = ToSdl(base, alpha);
+  SDL_Color face = ToSdl({1.0f, 0.82f, 0.25f, 1}, alpha);
+  // Tail towards the character below.
+  tri({c.x - R * 0.35f, c.y + R * 0.7f}, {c.x + R * 0.05f, c.y + R * 0.85f}, {c.x - R * 0.45f, c.y + R * 1.35f}, ink);
+  disc(c.x, c.y, R * 1.08f, ink);
+  tri({c.x - R * 0.3f, c.y + R * 0.7f}, {c.x + R * 0.0f, c.y + R * 0.8f}, {c.x - R * 0.38f, c.y + R * 1.18f}, bubble);
+  disc(c.x, c.y, R, bubble);
+  disc(c.x, c.y, R * 0.74f, face);
+  float er = R * 0.09f;
+  if (it.mesh->kind == MeshKind::EmojiShocked) {
+    // Wide eyes, raised brows, a round open mouth.
+    disc(c.x - R * 0.26f, c.y - R * 0.12f, er * 1.5f, ink, 10);
+    disc(c.x + R * 0.26f, c.y - R * 0.12f, er * 1.5f, ink, 10);
+    arc(c.x - R * 0.26f, c.y - R * 0.2f, R * 0.2f, R * 0.06f, kPi * 1.15f, kPi * 1.85f, ink, 5);
+    arc(c.x + R * 0.26f, c.y - R * 0.2f, R * 0.2f, R * 0.06f, kPi * 1.15f, kPi * 1.85f, ink, 5);
+    disc(c.x, c.y + R * 0.32f, R * 0.16f, ink, 12);
+  } else {
+    // Half-shut eyes, drooping brows, a frown.
+    arc(c.x - R * 0.26f, c.y - R * 0.12f, R * 0.1f, R * 0.07f, 0.0f, kPi, ink, 5);
+    arc(c.x + R * 0.26f, c.y - R * 0.12f, R * 0.1f, R * 0.07f, 0.0f, kPi, ink, 5);
+    tri({c.x - R * 0.42f, c.y - R * 0.26f}, {c.x - R * 0.12f, c.y - R * 0.36f}, {c.x - R * 0.12f, c.y - R * 0.30f}, ink);
+    tri({c.x + R * 0.42f, c.y - R * 0.26f}, {c.x + R * 0.12f, c.y - R * 0.30f}, {c.x + R * 0.12f, c.y - R * 0.36f}, ink);
+    arc(c.x, c.y + R * 0.5f, R * 0.24f, R * 0.07f, kPi * 1.2f, kPi * 1.8f, ink, 6);
+  }
+}
+
+}  // namespace platform

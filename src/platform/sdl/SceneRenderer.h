@@ -1,0 +1,92 @@
+// Draws the 3D scene: every active object with a MeshFilter (or a skinned renderer) and an
+// enabled renderer, projected through a camera onto the output as triangles. Faces are shaded
+// flat from the scene's first directional light, faces turned away from the camera are dropped,
+// and everything is painted back to front: whole objects by their centre's depth (a character
+// and its rider count as one), their faces by their own depth.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/media.h"
+#include "platform/sdl/Draw.h"
+#include "platform/sdl/Figure.h"
+#include "platform/sdl/Meshes.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace platform {
+
+class SceneRenderer {
+ public:
+  // Gathers what can be drawn this frame (once a frame, before the cameras draw).
+  void Collect(engine::Engine& e);
+  // The sky gradient of the scene's sky material, or the camera's background colour, over the
+  // camera's rectangle.
+  void DrawBackground(const engine::Camera& cam, const ViewMap& view, DrawList& out) const;
+  // The meshes on the camera's layers.
+  void DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out);
+
+  int itemCount() const { return int(items_.size()); }
+  int trianglesDrawn() const { return trianglesDrawn_; }
+
+ private:
+  struct Item {
+    const NamedMesh* mesh = nullptr;
+    int figure = -1;  // index into figures_ for posed bodies
+    std::shared_ptr<engine::Material> material;
+    Affine world;
+    int layer = 0;
+    uint64_t group = 0;
+    Vector3 centre;
+    bool lit = true;
+    bool additive = false;
+    float fx = 0;      // 0..1 through a particle effect's run
+    float yaw = 0;     // degrees, for effects that should not all look alike
+    float radius = 0;  // world radius of camera-facing effects
+  };
+  struct Tri {
+    float groupDepth;
+    uint64_t group;
+    float depth;
+    bool additive;
+    SDL_Vertex v[3];
+  };
+  struct IdleTrack {
+    int index = -1;
+    float since = -100;
+    int seenFrame = 0;
+  };
+
+  void Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth);
+  void Push(float groupDepth, uint64_t group, float depth, bool additive, const SDL_Vertex& a, const SDL_Vertex& b,
+            const SDL_Vertex& c);
+
+  std::vector<Item> items_;
+  std::vector<Mesh> figures_;
+  int figureCount_ = 0;
+  std::vector<Tri> tris_;
+  std::vector<uint32_t> order_;
+  std::vector<Vector3> cam_;
+  std::vector<SDL_FPoint> screen_;
+  std::vector<uint8_t> visible_;
+  std::unordered_map<uint64_t, IdleTrack> idle_;
+  std::set<std::string> warned_;
+  Vector3 toLight_{0.32f, 0.77f, -0.56f};
+  engine::Color lightColor_ = engine::Color::white();
+  float ambient_ = 0.58f;
+  std::shared_ptr<engine::Material> sky_;
+  int frame_ = 0;
+  int trianglesDrawn_ = 0;
+  int billboardSeq_ = 0;
+};
+
+}  // namespace platform

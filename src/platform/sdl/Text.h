@@ -1,0 +1,83 @@
+// Text for the UI with SDL_ttf: the DejaVu fonts found at run time, rich-text runs laid out in a
+// rectangle (wrapping, alignment, best fit, line spacing) and rendered once per piece into
+// textures that are kept while they are used.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ui.h"
+
+namespace platform {
+
+// The folder holding DejaVuSans.ttf: `preferred`, then $HEXODUS_FONT_DIR, then the usual system
+// folders, then a search under /usr/share/fonts. Empty when there is none.
+std::filesystem::path FindFontDir(const std::string& preferred);
+
+// A piece of one line, in pixels from the top left of the laid-out block.
+struct TextPiece {
+  std::string text;
+  int family = 0;  // 0 sans, 1 mono, 2 serif
+  int style = 0;   // TTF_STYLE_* bits: bold, italic
+  int px = 0;     // font size in pixels
+  engine::Color color;
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+struct TextLayout {
+  std::vector<TextPiece> pieces;
+  float width = 0, height = 0;  // of the block
+};
+
+class TextRenderer {
+ public:
+  explicit TextRenderer(SDL_Renderer* r, std::filesystem::path fontDir);
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  bool ready() const { return !regular_.empty(); }
+  const std::filesystem::path& fontDir() const { return dir_; }
+
+  // Lays out a label in a box of `boxW` x `boxH` pixels, `pxPerUnit` pixels per canvas unit.
+  TextLayout Layout(const engine::Text& label, float boxW, float boxH, float pxPerUnit);
+  // The texture of a piece, rendered white (tinted when drawn); null when it cannot be made.
+  SDL_Texture* Texture(const TextPiece& piece, int& w, int& h);
+  // Drops textures not used for a while; call once a frame.
+  void EndFrame();
+  int cachedTextures() const { return int(textures_.size()); }
+
+ private:
+  TTF_Font* Font(int family, int style, int px);
+  float Measure(int family, int style, int px, const std::string& s);
+  TextLayout Lay(const engine::Text& label, const std::vector<engine::TextRun>& runs, int family, int baseSize,
+                 float boxW, float pxPerUnit);
+
+  SDL_Renderer* renderer_;
+  std::filesystem::path dir_;
+  std::string regular_, bold_, italic_, boldItalic_;
+  std::string mono_, monoBold_, serif_, serifBold_;
+  struct FontEntry {
+    TTF_Font* font;
+    int lastUse;
+  };
+  std::map<std::tuple<int, int, int>, FontEntry> fonts_;
+  struct TexEntry {
+    SDL_Texture* tex;
+    int w, h;
+    int lastUse;
+  };
+  std::unordered_map<std::string, TexEntry> textures_;
+  std::unordered_map<std::string, float> widths_;
+  int frame_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "ui/screens/MainWin_MainPanel.h"
+
+#include <string>
+
+#include "gameflow/GameMgr.h"
+#include "gameflow/MapViewMgr.h"
+#include "gameflow/TutorialMgr.h"
+#include "sdk/ads/AdManager.h"
+#include "ui/screens/ScreenControls.h"
+
+namespace {
+constexpr const char* kOwner = "MainWin_MainPanel";
+
+// Pays out one item bought with a rewarded advertisement and selects it.
+void GrantItem(GameItemType type) {
+  auto& gm = GameMgr::Instance();
+  if (!gm.itemProxy) return;
+  gm.itemProxy->ChangeItemCount(type, 1);
+  gm.itemProxy->TrySelectItem(type);
+}
+}  // namespace
+
+MainWin_MainPanel::MainWin_MainPanel(engine::GameObject* mainPanel) {
+  if (mainPanel) {
+    ItemGO = mainPanel->ref();
+    Trans = engine::Ref<engine::Transform>(&mainPanel->transform());
+  }
+  engine::GameObject* go = mainPanel;
+  txtLevel = screens::FindControl<engine::Text>(go, "level", kOwner);
+  txtMoves = screens::FindControl<engine::Text>(go, "level/moves", kOwner);
+  btnRotation = screens::FindControl<engine::Button>(go, "btnRotation", kOwner);
+  txtRotationCountTips = screens::FindControl<engine::Text>(go, "btnRotation/tips/Text", kOwner);
+  rotationAdsTips = screens::FindObject(go, "btnRotation/tips/ads", kOwner);
+  rotationSelectTips = screens::FindObject(go, "btnRotation/SelectTips", kOwner);
+  btnRemove = screens::FindControl<engine::Button>(go, "btnRemove", kOwner);
+  txtRemoveCountTips = screens::FindControl<engine::Text>(go, "btnRemove/tips/Text", kOwner);
+  removeAdsTips = screens::FindObject(go, "btnRemove/tips/ads", kOwner);
+  removeSelectTips = screens::FindObject(go, "btnRemove/SelectTips", kOwner);
+  btnRestart = screens::FindControl<engine::Button>(go, "btnRestart", kOwner);
+  txtItemTips = screens::FindControl<engine::Text>(go, "txtItemTips", kOwner);
+}
+
+MainWin_MainPanel::~MainWin_MainPanel() { ClearMsg(); }
+
+void MainWin_MainPanel::InitMsg() {
+  if (joined_) return;
+  joined_ = true;
+  rotationClick_ = screens::AddClick(btnRotation, [this] { OnClick_RotationItem(); });
+  removeClick_ = screens::AddClick(btnRemove, [this] { OnClick_RemoveItem(); });
+  restartClick_ = screens::AddClick(btnRestart, [this] { OnClick_Restart(); });
+
+  Send::RegisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
+  Send::RegisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
+  Send::RegisterMsg(SendType::MoveCountChange, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
+  Send::RegisterMsg(SendType::ItemTipsRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItemSelectTips));
+  Send::RegisterMsg(SendType::TryUnlockItem, BroadcastCallBack::Of(this, &MainWin_MainPanel::TryUnLockItem));
+  Send::RegisterMsg(SendType::SetItemButton, BroadcastCallBack::Of(this, &MainWin_MainPanel::TrySetItemButton));
+
+  auto& gm = GameMgr::Instance();
+  itemInfo = gm.itemProxy ? &gm.itemProxy->items : nullptr;
+  // Taken from the level the main screen opens on; during the run only the tutorial's reveals
+  // change them.
+  itemStatus_1 = gm.Level_Total() > 2;
+  itemStatus_2 = gm.Level_Total() > 5;
+  screens::SetActive(btnRotation, itemStatus_1);
+  screens::SetActive(btnRemove, itemStatus_2);
+
+  RefreshLevelInfo(SendArgs::Empty());
+  RefreshItem(SendArgs::Empty());
+  RefreshItemSelectTips(SendArgs::Empty());
+}
+
+void MainWin_MainPanel::ClearMsg() {
+  if (!joined_) return;
+  joined_ = false;
+  screens::RemoveClick(btnRotation, rotationClick_);
+  screens::RemoveClick(btnRemove, removeClick_);
+  screens::RemoveClick(btnRestart, restartClick_);
+  Send::UnregisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
+  Send::UnregisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
+  Send::UnregisterMsg(SendType::MoveCountChange, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
+  Send::UnregisterMsg(SendType::ItemTipsRefresh,
+                      BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItemSelectTips));
+  Send::UnregisterMsg(SendType::TryUnlockItem, BroadcastCallBack::Of(this, &MainWin_MainPanel::TryUnLockItem));
+  Send::UnregisterMsg(SendType::SetItemButton, BroadcastCallBack::Of(this, &MainWin_MainPanel::TrySetItemButton));
+}
+
+int MainWin_MainPanel::CountOf(GameItemType type) const {
+  if (!itemInfo) return 0;
+  auto it = itemInfo->find(type);
+  return it != itemInfo->end() && it->second ? it->second->ItemCount() : 0;
+}
+
+void MainWin_MainPanel::RefreshLevelInfo(const SendArgs&) {
+  auto& gm = GameMgr::Instance();
+  Util::SetTextFormatArgs(txtLevel.get(), kLevelText, gm.Level_Total());
+  Util::SetTextFormatArgs(txtMoves.get(), kMovesText, gm.GetLeftMoveCount());
+}
+
+void MainWin_MainPanel::RefreshItem(const SendArgs&) {
+  int rotate = CountOf(GameItemType::Rotate);
+  int clear = CountOf(GameItemType::Clear);
+  // An empty item is bought with an advertisement, which the badge announces.
+  screens::SetActive(rotationAdsTips, rotate <= 0);
+  screens::SetActive(removeAdsTips, clear <= 0);
+  screens::SetText(txtRotationCountTips, std::to_string(rotate));
+  screens::SetText(txtRemoveCountTips, std::to_string(clear));
+}
+
+void MainWin_MainPanel::RefreshItemSelectTips(const SendArgs&) {
+  auto& gm = GameMgr::Instance();
+  const GameItem* selected = gm.itemProxy ? gm.itemProxy->curSelectItem : nullptr;
+  if (selected) {
+    screens::SetActive(txtItemTips, true);
+    screens::SetText(txtItemTips, kItemHint);
+  } else {
+    screens::SetActive(txtItemTips, false);
+  }
+  screens::SetActive(rotationSelectTips, selected && selected->itemType == GameItemType::Rotate);
+  screens::SetActive(removeSelectTips, selected && selected->itemType == GameItemType::Clear);
+}
+
+void MainWin_MainPanel::OnClick_RotationItem() { OnClickItem(GameItemType::Rotate, kRotateAdName); }
+
+void MainWin_MainPanel::OnClick_RemoveItem() { OnClickItem(GameItemType::Clear, kRemoveAdName); }
+
+void MainWin_MainPanel::OnClickItem(GameItemType type, const char* adName) {
+  auto& gm = GameMgr::Instance();
+  if (!gm.itemProxy) return;
+  if (CountOf(type) <= 0) {
+    // Bought with an advertisement; that is all this tap does.
+    AdManager::ShowRewardAD(adName, [type] { GrantItem(type); }, nullptr);
+    return;
+  }
+  gm.itemProxy->TrySelectItem(type);
+  auto& tutorial = TutorialMgr::Instance();
+  if (tutorial.InTutorial) {
+    // The lesson moves on from the button to the character the item is meant for.
+    tutorial.TryShowItemTips(false, int(type));
+    tutorial.PointAtTile(type == GameItemType::Rotate ? TutorialMgr::kRotateLessonTile
+                                                      : TutorialMgr::kHammerLessonTile);
+  }
+}
+
+void MainWin_MainPanel::OnClick_Restart() { GameMgr::Instance().LoadLevel(); }
+
+void MainWin_MainPanel::TryUnLockItem(const SendArgs& _objs) {
+  if (_objs.Get<int>(0) == 0) {
+    itemStatus_1 = true;
+    screens::SetActive(btnRotation, true);
+  } else {
+    itemStatus_2 = true;
+    screens::SetActive(btnRemove, true);
+  }
+}
+
+void MainWin_MainPanel::TrySetItemButton(const SendArgs& _objs) {
+  bool show = _objs.Get<bool>(0);
+  screens::SetActive(btnRotation, show && itemStatus_1);
+  screens::SetActive(btnRemove, show && itemStatus_2);
+}
