@@ -2,6 +2,7 @@
 // the libFuzzer target and the corpus test, so the corpus is replayed on every test run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,4 +44,9 @@ inline void RunTableFuzzInput(std::string_view data) {
   (void)RefBase::GetList<float>(data, "\t");
   (void)RefBase::ParseValue<TaskType>(data);
   (void)RefBase::ParseValue<int64_t>(data);
+}
+
+inline int FuzzTable(const uint8_t* data, size_t size) {
+  RunTableFuzzInput(size ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view());
+  return 0;
 }

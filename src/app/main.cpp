@@ -1,8 +1,12 @@
 // hexodus: the game. Every option is part of the contract tests, tools and people rely on.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "app/script.h"
 #include "core/GameHost.h"
@@ -10,16 +14,39 @@
 #include "progression/ProgressionState.h"
 #include "sdk/SdkCommandLine.h"
 #include "ui/WindowMgr.h"
+#include "gameflow/PlayDriver.h"
+#ifdef HEXODUS_HAVE_SDL
+#include "platform/sdl/FrontEnd.h"
+#endif
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
+
+// An installed game keeps its assets beside it in ../share/hexodus/assets, wherever its prefix
+// was moved; the resource loader looks at $HEXODUS_ASSETS first.
+void UseAssetsBesideExecutable() {
+  if (const char* env = std::getenv("HEXODUS_ASSETS"); env && *env) return;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  auto assets = exe.parent_path().parent_path() / "share" / "hexodus" / "assets";
+  if (std::filesystem::is_directory(assets / "Resources", ec)) setenv("HEXODUS_ASSETS", assets.c_str(), 1);
+}
+
+// "WxH" as two positive sizes.
+bool ParseSize(const std::string& text, int& w, int& h) {
+  return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto processStart = std::chrono::steady_clock::now();
   GameConfig cfg;
   CLI::App app{"Hexodus, a hex-board puzzle game."};
-  app.add_flag("--headless", cfg.headless, "Run without a window (every run is headless for now)");
+  cfg.headless = false;
+  app.add_flag("--headless", cfg.headless,
+               "Run without a window: no display needed, the game is drawn offscreen only for screenshots");
   app.add_option("--frames", cfg.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
   app.add_option("--seconds", cfg.seconds, "Stop after S seconds of game-loop time")->check(CLI::NonNegativeNumber);
   app.add_option("--fixed-dt", cfg.fixedDt, "Seconds per frame of a headless run (default 1/60)")
@@ -63,6 +90,19 @@ int main(int argc, char** argv) {
                  "prints \"autoplay: won K/N levels\" and fails unless all were won")
       ->check(CLI::NonNegativeNumber);
 
+  std::string screenshot, windowSize = "540x960", fontDir;
+  bool softwareRender = false, mute = false;
+  app.add_option("--screenshot", screenshot,
+                 "Write the last frame as a PNG file at PATH (scripts can also say \"screenshot PATH\")");
+  app.add_option("--window-size", windowSize, "Size of the window, or of headless screenshots, WxH (default 540x960)")
+      ->check([](const std::string& v) {
+        int w = 0, h = 0;
+        return ParseSize(v, w, h) ? std::string() : std::string("must be WIDTHxHEIGHT, e.g. 540x960");
+      });
+  app.add_option("--font-dir", fontDir, "Folder of the DejaVu fonts (default: $HEXODUS_FONT_DIR or the system's)");
+  app.add_flag("--software-render", softwareRender, "Draw the window without the GPU");
+  app.add_flag("--mute", mute, "No sound");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -72,7 +112,6 @@ int main(int argc, char** argv) {
     std::fputs(app.help().c_str(), stderr);
     return ExitCode::Usage;
   }
-  cfg.headless = true;  // no window front end yet
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   cfg.stopRequested = [] { return g_stop != 0; };
@@ -86,14 +125,92 @@ int main(int argc, char** argv) {
   RegisterProgressionStateOut();
   StateOut::Register("", [] { return nlohmann::ordered_json(sdk::SdkStateOut()); });
   StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
+  UseAssetsBesideExecutable();
   GameHost host;
+
+  // The front end: a window, or offscreen drawing when a headless run may take screenshots.
+  struct ScriptCommandGuard {
+    ~ScriptCommandGuard() { PlayDriver::SetScriptCommand("screenshot", nullptr); }
+  } scriptCommandGuard;
+  bool screenshotFailed = false;
+#ifdef HEXODUS_HAVE_SDL
+  std::unique_ptr<platform::FrontEnd> frontEnd;
+  if (!cfg.headless || !screenshot.empty() || !play.inputFile.empty()) {
+    platform::FrontEndOptions fo;
+    fo.headless = cfg.headless;
+    ParseSize(windowSize, fo.width, fo.height);
+    fo.fontDir = fontDir;
+    fo.softwareRenderer = softwareRender;
+    fo.mute = mute;
+    fo.processStart = processStart;
+    std::string why;
+    frontEnd = platform::FrontEnd::Open(fo, why);
+    if (!frontEnd) {
+      std::fprintf(stderr, "hexodus: %s\n", why.c_str());
+      if (!cfg.headless) return ExitCode::Usage;
+    }
+  }
+  PlayDriver::SetScriptCommand("screenshot", [&frontEnd](const std::string& path, std::string& why) {
+    if (path.empty()) {
+      why = "\"screenshot\" needs the path of a PNG file";
+      return false;
+    }
+    if (!frontEnd) {
+      why = "no screenshots: the offscreen renderer could not start";
+      return false;
+    }
+    return frontEnd->SaveScreenshot(path, &why);
+  });
+  if (frontEnd && !screenshot.empty())
+    cfg.beforeQuit = [&] {
+      std::string why;
+      if (!frontEnd->SaveScreenshot(screenshot, &why)) {
+        std::fprintf(stderr, "hexodus: %s\n", why.c_str());
+        screenshotFailed = true;
+      }
+    };
+#else
+  (void)processStart;
+  (void)softwareRender;
+  (void)mute;
+  if (!cfg.headless) {
+    std::fputs("hexodus: this build has no window (SDL was missing when it was built); run with --headless\n", stderr);
+    return ExitCode::Usage;
+  }
+  if (!screenshot.empty()) {
+    std::fputs("hexodus: this build cannot take screenshots (SDL was missing when it was built)\n", stderr);
+    return ExitCode::Usage;
+  }
+  PlayDriver::SetScriptCommand("screenshot", [](const std::string&, std::string& why) {
+    why = "this build cannot take screenshots (SDL was missing when it was built)";
+    return false;
+  });
+#endif
+
   int rc = host.Boot(cfg);
   if (rc != ExitCode::Ok) {
     std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
     if (rc == ExitCode::Usage) std::fputs(app.help().c_str(), stderr);
     return rc;
   }
+#ifdef HEXODUS_HAVE_SDL
+  if (frontEnd) frontEnd->Attach(host.engine());
+  if (frontEnd && !frontEnd->headless()) {
+    if (play.any()) {
+      // A scripted session runs on its fixed step; the window shows every frame of it.
+      frontEnd->PresentEveryTick(true);
+      rc = RunPlayOptions(host, play);
+    } else {
+      frontEnd->RunLoop({cfg.frames, cfg.seconds, cfg.stopRequested});
+      rc = host.Quit();
+    }
+  } else {
+    rc = play.any() ? RunPlayOptions(host, play) : host.Run();
+  }
+#else
   rc = play.any() ? RunPlayOptions(host, play) : host.Run();
+#endif
   if (rc != ExitCode::Ok && !host.error().empty()) std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
+  if (rc == ExitCode::Ok && screenshotFailed) rc = ExitCode::DataDir;
   return rc;
 }

@@ -191,15 +191,28 @@ double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& 
   Rng rng(seed);
   std::vector<Action> actions;
   int wins = 0;
+  std::vector<SimState> next;
   for (int k = 0; k < plays; ++k) {
     SimState s = start;
     Verdict v = sim.Judge(s);
     while (v == Verdict::None) {
       sim.Actions(s, actions, s.rotates > 0 || s.clears > 0);
-      if (actions.empty()) break;
-      StepReport r;
-      sim.Apply(s, actions[size_t(rng.Below(int(actions.size())))], &r);
-      v = r.verdict;
+      // The player soon learns that bumping a white changes nothing: only moves that change
+      // the board are picked.
+      next.clear();
+      std::vector<Verdict> verdicts;
+      for (Action a : actions) {
+        SimState t = s;
+        StepReport r;
+        sim.Apply(t, a, &r);
+        if (t.cells == s.cells) continue;
+        next.push_back(std::move(t));
+        verdicts.push_back(r.verdict);
+      }
+      if (next.empty()) break;
+      size_t pick = size_t(rng.Below(int(next.size())));
+      s = std::move(next[pick]);
+      v = verdicts[pick];
     }
     wins += v == Verdict::Win;
   }

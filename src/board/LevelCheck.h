@@ -42,8 +42,8 @@ struct PlayFigures {
 PlayFigures FiguresOf(const SimMap& map, SimState start, const SimRules& rules, const std::vector<Action>& actions);
 std::string ToString(const PlayFigures& f);
 
-// Share of plays that win when every move is picked at random among the legal ones (taps, and
-// the items the start state holds), from a fixed seed.
+// Share of plays that win when every move is picked at random among the legal ones that
+// change the board (taps, and the items the start state holds), from a fixed seed.
 double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& rules, int plays, uint64_t seed);
 // True when the board empties by plain walks off the edge alone, in some order, within the
 // budget: no bump, stop or ride needed. (Taking a character away never blocks another's way

@@ -65,6 +65,12 @@ class StateTable {
 
 constexpr uint32_t kNoParent = UINT32_MAX;
 
+// How a state was reached: one action, or a turn of a character right before its tap.
+struct Step {
+  Action action;
+  bool turnFirst = false;
+};
+
 }  // namespace
 
 int MovesLowerBound(const SimState& s) {
@@ -102,9 +108,12 @@ Solution Solve(const SimMap& map, const SimState& startIn, const SolveOptions& o
 
   StateTable table(stride);
   std::vector<uint32_t> parent;
-  std::vector<Action> via;
+  std::vector<Step> via;
   auto finish = [&](uint32_t id) {
-    for (uint32_t at = id; parent[at] != kNoParent; at = parent[at]) sol.actions.push_back(via[at]);
+    for (uint32_t at = id; parent[at] != kNoParent; at = parent[at]) {
+      sol.actions.push_back(via[at].action);
+      if (via[at].turnFirst) sol.actions.push_back({ActionKind::Rotate, via[at].action.tile});
+    }
     std::reverse(sol.actions.begin(), sol.actions.end());
     for (auto& a : sol.actions) (a.kind == ActionKind::Tap ? sol.moves : sol.itemUses)++;
     sol.solved = true;
@@ -124,7 +133,7 @@ Solution Solve(const SimMap& map, const SimState& startIn, const SolveOptions& o
   SimState s, child;
 
   // Visits one successor: true when it wins (the search is over).
-  auto visit = [&](uint32_t from, Action a, const Verdict v, int depth, std::vector<uint32_t>& into,
+  auto visit = [&](uint32_t from, Step a, const Verdict v, int depth, std::vector<uint32_t>& into,
                    uint32_t& winner) {
     if (v == Verdict::Lose) return false;
     encode(child);
@@ -146,18 +155,21 @@ Solution Solve(const SimMap& map, const SimState& startIn, const SolveOptions& o
 
   for (int depth = 0; !layer.empty(); ++depth) {
     uint32_t winner = kNoParent;
-    // Items first: they cost no move, so everything they reach belongs to this layer.
+    // Items first: they cost no move, so everything they reach belongs to this layer. A
+    // character's facing matters only when it walks (bumps turn a yellow by a step, which
+    // commutes with turning it around), so a turn is never tried on its own, only right
+    // before that character's tap, below.
     if (options.items) {
       for (size_t k = 0; k < layer.size(); ++k) {
         uint32_t id = layer[k];
         decode(table.Key(id), depth, s);
         sim.Actions(s, actions, true);
         for (Action a : actions) {
-          if (a.kind == ActionKind::Tap) continue;
+          if (a.kind != ActionKind::Clear) continue;
           child = s;
           StepReport r;
           sim.Apply(child, a, &r);
-          if (visit(id, a, r.verdict, depth, layer, winner)) return finish(winner);
+          if (visit(id, {a}, r.verdict, depth, layer, winner)) return finish(winner);
         }
         if (table.size() > options.stateLimit) break;
       }
@@ -175,7 +187,12 @@ Solution Solve(const SimMap& map, const SimState& startIn, const SolveOptions& o
         child = s;
         StepReport r;
         if (!sim.Apply(child, a, &r)) continue;
-        if (visit(id, a, r.verdict, depth + 1, next, winner)) return finish(winner);
+        if (visit(id, {a}, r.verdict, depth + 1, next, winner)) return finish(winner);
+        const Action turn{ActionKind::Rotate, a.tile};
+        if (!options.items || !sim.IsLegal(s, turn)) continue;
+        child = s;
+        sim.Apply(child, turn);
+        if (sim.Apply(child, a, &r) && visit(id, {a, true}, r.verdict, depth + 1, next, winner)) return finish(winner);
       }
       if (table.size() > options.stateLimit) break;
     }

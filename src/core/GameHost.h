@@ -36,6 +36,9 @@ struct GameConfig {
   std::shared_ptr<engine::WallClock> clock;
   // Asked once per frame whether to stop early (signals, front ends).
   std::function<bool()> stopRequested;
+  // Runs once when the game quits, before the quit callbacks (front ends take their last
+  // screenshot of the scene as the last frame left it).
+  std::function<void()> beforeQuit;
   // Runs once the engine and the store are up, before the main scene is loaded (outside services
   // are installed here). Returning false fails the boot as a usage error with the message.
   std::function<bool(std::string& error)> beforeScene;

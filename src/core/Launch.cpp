@@ -6,6 +6,7 @@
 #include "progression/TaskMgr.h"
 #include "progression/SignMgr.h"
 #include "progression/SettingsMgr.h"
+#include "progression/RateMgr.h"
 
 #include "core/BattleMgr.h"
 #include "core/CoDelegator.h"
@@ -63,7 +64,7 @@ void Launch::InitLogic() {
   SettingsMgr::Instance().Init();
   MapMgr::Instance().InitLevelDic();
   TutorialMgr::Instance().Init();
-  // [rate prompt] RateMgr::Instance().Init();
+  RateMgr::Instance().Init();
   MapViewMgr::Instance();  // created here, not initialised
   GameMgr::Instance().Init();  // loads and shows the current level
   CameraViewMgr::Instance().Init();

@@ -11,11 +11,36 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
+
+namespace serialization_detail {
+// nlohmann-json turns a number into any arithmetic type with a plain cast, which has no defined
+// result when the value does not fit; a stored list holding such a number counts as damaged.
+template <class T>
+std::vector<T> ListOf(const nlohmann::json& j) {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    if (j.is_array())
+      for (const auto& v : j) {
+        bool fits = true;
+        if (v.is_number_unsigned()) fits = std::in_range<T>(v.get<uint64_t>());
+        else if (v.is_number_integer()) fits = std::in_range<T>(v.get<int64_t>());
+        else if (v.is_number_float())
+          fits = v.get<double>() > double(std::numeric_limits<T>::min()) - 1.0 &&
+                 v.get<double>() < double(std::numeric_limits<T>::max()) + 1.0;
+        if (!fits) throw std::out_of_range("the number " + v.dump() + " is out of range");
+      }
+  }
+  return j.template get<std::vector<T>>();
+}
+}  // namespace serialization_detail
 
 template <class... Ts>
 class Serialization;
@@ -42,7 +67,7 @@ class Serialization<T> {
       if (!j.is_object()) throw std::runtime_error("not an object");
       auto it = j.find("target");
       if (it == j.end() || it->is_null()) return true;  // an absent list is an empty one
-      target = it->template get<std::vector<T>>();
+      target = serialization_detail::ListOf<T>(*it);
       return true;
     } catch (const std::exception& e) {
       target.clear();
@@ -82,8 +107,8 @@ class Serialization<TKey, TValue> {
     try {
       auto j = nlohmann::json::parse(text);
       if (!j.is_object()) throw std::runtime_error("not an object");
-      if (auto it = j.find("keys"); it != j.end() && !it->is_null()) keys = it->template get<std::vector<TKey>>();
-      if (auto it = j.find("values"); it != j.end() && !it->is_null()) values = it->template get<std::vector<TValue>>();
+      if (auto it = j.find("keys"); it != j.end() && !it->is_null()) keys = serialization_detail::ListOf<TKey>(*it);
+      if (auto it = j.find("values"); it != j.end() && !it->is_null()) values = serialization_detail::ListOf<TValue>(*it);
     } catch (const std::exception& e) {
       keys.clear();
       values.clear();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/ResultWindows.h"
+#include "ui/BaseWindow.h"
 #include "ui/WindowMgr.h"
 
 using engine::Vector2;
@@ -29,7 +31,11 @@ using engine::Vector3;
 
 namespace {
 
+// Controls of the windows autoplay answers, under each window's object.
 constexpr const char* kVictoryContinue = "VictoryWindow/bg/btncontinue";
+constexpr const char* kRotateButton = "MainWindow/btnRotation";
+constexpr const char* kHammerButton = "MainWindow/btnRemove";
+constexpr const char* kRateNo = "Root/bg/bg_box/Btn_No";
 // The level whose only-blue ending a Clear item in hand turns into the hammer lesson.
 constexpr int kHammerLessonLevel = 5;
 
@@ -226,6 +232,20 @@ bool PlayDriver::WaitIdle() {
 
 // ---------------------------------------------------------------- scripts
 
+namespace {
+std::map<std::string, PlayDriver::ScriptCommand>& ScriptCommands() {
+  static std::map<std::string, PlayDriver::ScriptCommand> commands;
+  return commands;
+}
+}  // namespace
+
+void PlayDriver::SetScriptCommand(const std::string& name, ScriptCommand fn) {
+  if (fn)
+    ScriptCommands()[name] = std::move(fn);
+  else
+    ScriptCommands().erase(name);
+}
+
 bool PlayDriver::RunScript(const std::string& text, std::string& error, bool* quit) {
   if (quit) *quit = false;
   std::istringstream in(text);
@@ -279,6 +299,8 @@ bool PlayDriver::RunScript(const std::string& text, std::string& error, bool* qu
       if (!want(0, "quit")) return false;
       if (quit) *quit = true;
       return true;
+    } else if (auto extra = ScriptCommands().find(cmd); extra != ScriptCommands().end()) {
+      if (!extra->second(Trim(line.substr(cmd.size())), why)) return fail(why);
     } else {
       return fail("unknown command \"" + cmd +
                   "\" (wait, wait-idle, tap-char, tap-tile, tap-screen, tap-ui or quit)");
@@ -316,15 +338,58 @@ std::optional<PlayDriver::SimBoard> PlayDriver::CurrentBoard() {
   return b;
 }
 
+std::optional<Vector2> PlayDriver::WindowControlPoint(const std::string& window, const std::string& path) {
+  auto& windows = WindowMgr::Instance();
+  if (!windows.IsOpen(window)) return std::nullopt;
+  auto win = windows.GetWindow(window);
+  if (!win || !win->gameObject()) return std::nullopt;
+  engine::Transform* t = win->gameObject()->transform().Find(path);
+  if (!t || !t->gameObject()->activeInHierarchy()) return std::nullopt;
+  auto* rect = dynamic_cast<engine::RectTransform*>(t);
+  if (!rect) return std::nullopt;
+  Vector2 c[4];
+  rect->GetScreenCorners(c);
+  return Vector2{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+}
+
+bool PlayDriver::DismissPopups() {
+  if (auto no = WindowControlPoint("RateWindow", kRateNo)) {
+    TapScreen(*no);
+    return true;
+  }
+  return false;
+}
+
+bool PlayDriver::ClearWayTo(Vector2Int tile, std::string* why) {
+  for (int tries = 0; tries < 3; ++tries) {
+    auto p = CharScreenPoint(tile, why);
+    if (!p) return false;
+    if (WaitUiClear(*p, tries == 0 ? 1.0f : 3.0f)) return true;
+    DismissPopups();
+  }
+  SetWhy(why, "the user interface covers the character on " + tile.ToString());
+  return false;
+}
+
 bool PlayDriver::UseItem(board::ActionKind kind, Vector2Int tile, std::string* why) {
   auto& gm = GameMgr::Instance();
   GameItemType type = kind == board::ActionKind::Rotate ? GameItemType::Rotate : GameItemType::Clear;
-  // What the item button does; the frame after it lets the selecting tap go by.
-  if (!gm.itemProxy || !gm.itemProxy->TrySelectItem(type)) {
+  // The item button when the main screen shows it, else what that button does.
+  auto button = WindowControlPoint("MainWindow", type == GameItemType::Rotate ? kRotateButton : kHammerButton);
+  if (button && !PointOverUi(*button)) button.reset();  // not reachable by a tap
+  if (button && gm.itemProxy->CountOf(type) > 0) {
+    TapScreen(*button);
+  } else if (!gm.itemProxy || !gm.itemProxy->TrySelectItem(type)) {
     SetWhy(why, "the " + ToString(type) + " item cannot be selected");
     return false;
   }
+  if (gm.clickStatus != ClickStatus::ItemUse) {
+    SetWhy(why, "the " + ToString(type) + " button did not select the item");
+    return false;
+  }
+  // The frame after the selection lets the selecting tap go by.
   host_.RunFrames(1);
+  if (!ClearWayTo(tile, why)) return false;
   return TapChar(tile, why);
 }
 
@@ -339,6 +404,14 @@ bool PlayDriver::PlayCurrentLevel(std::string* why) {
     SetWhy(why, "no level is shown");
     return false;
   }
+  // Only the items a player can pick: those whose button the main screen shows (the hammer
+  // lesson reveals its button when it begins), or both when there is no main screen.
+  bool screen = WindowMgr::Instance().IsOpen("MainWindow");
+  bool canRotate = !screen || WindowControlPoint("MainWindow", kRotateButton).has_value();
+  bool canClear = !screen || WindowControlPoint("MainWindow", kHammerButton).has_value() ||
+                  (b->rules.clearSavesOnlyBlue && b->state.clears > 0);
+  if (!canRotate) b->state.rotates = 0;
+  if (!canClear) b->state.clears = 0;
   board::SolveOptions opt;
   opt.rules = b->rules;
   board::Solution sol = board::Solve(b->map, b->state, opt);
@@ -350,6 +423,7 @@ bool PlayDriver::PlayCurrentLevel(std::string* why) {
     // A player without the items a level needs watches a rewarded advertisement for each one
     // (the item buttons' offer); autoplay takes the reward straight away.
     for (auto [r, c] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+      if ((r && !canRotate) || (c && !canClear)) continue;
       board::SimState more = b->state;
       more.rotates += r;
       more.clears += c;
@@ -370,11 +444,8 @@ bool PlayDriver::PlayCurrentLevel(std::string* why) {
   for (const board::Action& a : sol.actions) {
     Vector2Int tile = b->map.Coord(a.tile);
     std::string step;
-    if (auto p = CharScreenPoint(tile); p && !WaitUiClear(*p)) {
-      SetWhy(why, "the user interface covers the character on " + tile.ToString());
-      return false;
-    }
-    bool ok = a.kind == board::ActionKind::Tap ? TapChar(tile, &step) : UseItem(a.kind, tile, &step);
+    bool ok = a.kind == board::ActionKind::Tap ? ClearWayTo(tile, &step) && TapChar(tile, &step)
+                                               : UseItem(a.kind, tile, &step);
     if (!ok) {
       SetWhy(why, fmt::format("{} on {}: {}", board::ActionName(a.kind), tile.ToString(), step));
       return false;

@@ -4,6 +4,7 @@
 // `hexodus` executable's --input and --autoplay use it, and so do the scenario tests.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,11 @@ class PlayDriver {
   // line that cannot be done, with "line N: reason" in `error`. `quit` is set when the script
   // asked to quit.
   bool RunScript(const std::string& text, std::string& error, bool* quit = nullptr);
+  // A script command added from outside (the front end's "screenshot PATH"): gets the rest of
+  // the line after the command word; false with the reason stops the script. An empty function
+  // removes the command.
+  using ScriptCommand = std::function<bool(const std::string& rest, std::string& why)>;
+  static void SetScriptCommand(const std::string& name, ScriptCommand fn);
 
   // The board on screen as the level tool's simulator sees it.
   struct SimBoard {
@@ -65,6 +71,13 @@ class PlayDriver {
     int won = 0;
     std::string failure;  // why the first level that was not won failed
   };
+  // A screen point of a window's control (`window` as WindowMgr names it, `path` under the
+  // window's object), when the window is open and the control active.
+  static std::optional<engine::Vector2> WindowControlPoint(const std::string& window, const std::string& path);
+  // Answers the pop-ups a player meets on the way (the rating prompt) the way a player who
+  // does not want them would; true when one was answered.
+  bool DismissPopups();
+
   // Plays `levels` levels from the current one: the solver's moves, each through the pointer
   // path with a wait for rest after it, and the victory window's continue after each win.
   AutoplayReport Autoplay(int levels);
@@ -76,5 +89,7 @@ class PlayDriver {
 
  private:
   bool UseItem(board::ActionKind kind, engine::Vector2Int tile, std::string* why);
+  // Waits for `tile`'s character to be free of windows, answering pop-ups on the way.
+  bool ClearWayTo(engine::Vector2Int tile, std::string* why);
   GameHost& host_;
 };

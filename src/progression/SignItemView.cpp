@@ -25,8 +25,8 @@ void SignItemView::Refresh() {
   Util::SetExpandActive(btnCanGet.gameObject(), state == SignState::CanSign);
   Util::SetExpandActive(btnLock.gameObject(), state == SignState::SignLock);
   if (auto* img = imgGet.get()) Util::SetExpandActive(img->gameObject(), state == SignState::Signed);
-  if (auto* t = txtReward.get()) t->SetText(std::to_string(signInfo->refSign->RewardNum));
-  if (auto* t = txtDay.get()) t->SetText("Day " + std::to_string(signInfo->refSign->Day));
+  Util::SetText(txtReward.get(), std::to_string(signInfo->refSign->RewardNum));
+  Util::SetTextFormatArgs(txtDay.get(), "Day {0}", signInfo->refSign->Day);
 }
 
 void SignItemView::ClearData() {

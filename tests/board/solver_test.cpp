@@ -152,10 +152,14 @@ char blue 0 2 Upper
     Verdict want;
   };
   for (Case c : {Case{0, false, Verdict::Lose}, Case{1, false, Verdict::Lose}, Case{1, true, Verdict::None}}) {
-    Play p(blues, 0, c.clears, SimRules{.clearSavesOnlyBlue = c.rescue});
+    SimRules rules;
+    rules.clearSavesOnlyBlue = c.rescue;
+    Play p(blues, 0, c.clears, rules);
     EXPECT_EQ(p.Do(ActionKind::Tap, {0, 0}).verdict, c.want) << c.clears << c.rescue;
   }
-  Play p(blues, 1, 1, SimRules{.clearSavesOnlyBlue = true});
+  SimRules rescue;
+  rescue.clearSavesOnlyBlue = true;
+  Play p(blues, 1, 1, rescue);
   p.Do(ActionKind::Tap, {0, 0});
   p.Do(ActionKind::Rotate, {0, 2});
   EXPECT_EQ(p.At({0, 2}).dir, CharDir::Down);

@@ -23,6 +23,7 @@
 #include "gameflow/ResultWindows.h"
 #include "engine/media.h"
 #include "support/harness.h"
+#include "ui/WindowMgr.h"
 
 namespace playtest {
 
@@ -34,14 +35,18 @@ class PlayTest : public ::testing::Test {
  protected:
   PlayTest() : game(std::make_unique<harness::TestGame>()) { driver.WaitForPlay(); }
 
-  // Shows `text` (level-source format) as map `number`, replacing whatever that map was.
-  void LoadLevel(const std::string& text, int number = 1, int levelTotal = -1) {
+  // Shows `text` (level-source format) as map `number`, replacing whatever that map was, as
+  // running level `levelTotal` (3 by default: a level without a lesson). Without
+  // `budgetProxy` the template's root has no LevelDataProxy.
+  void LoadLevel(const std::string& text, int number = 1, int levelTotal = 3, bool budgetProxy = true) {
     board::LevelSource src;
     src.number = number;
     std::vector<std::string> problems;
     ASSERT_TRUE(board::ParseLevelSource(text, "test.txt", src, problems)) << problems.front();
     ASSERT_TRUE(board::ValidateLevelSource(src, problems)) << problems.front();
-    auto tmpl = engine::PrefabLoader::FromText(board::TemplateJson(*board::BuildTemplate(src)), "test", nullptr);
+    auto json = nlohmann::json::parse(board::TemplateJson(*board::BuildTemplate(src)));
+    if (!budgetProxy) json["prefab"].erase("components");
+    auto tmpl = engine::PrefabLoader::FromText(json.dump(), "test", nullptr);
     ASSERT_TRUE(tmpl);
     ObjectPool::Instance().GODic[board::TemplateName(number)] = tmpl;
     CoordMap<std::string> tiles, chars;
@@ -53,7 +58,11 @@ class PlayTest : public ::testing::Test {
     gm.MaxLevelCount = std::max(gm.MaxLevelCount, number);
     gm.level_Map = number;
     if (levelTotal > 0) gm.level_Total = levelTotal;
+    // A result window of an earlier play would cover the board.
+    WindowMgr::Instance().CloseWindow(ResultWindows::kVictory);
+    WindowMgr::Instance().CloseWindow(ResultWindows::kDefeat);
     gm.LoadLevel();
+    driver.WaitForPlay();
     ResultWindows::ClearRequests();
   }
 
@@ -69,7 +78,10 @@ class PlayTest : public ::testing::Test {
   }
   void Tap(engine::Vector2Int v) {
     std::string why;
-    ASSERT_TRUE(driver.TapChar(v, &why)) << why;
+    auto p = PlayDriver::CharScreenPoint(v, &why);
+    ASSERT_TRUE(p) << why;
+    ASSERT_FALSE(PlayDriver::PointOverUi(*p)) << "a window covers the character on " << v.ToString();
+    driver.TapScreen(*p);
   }
   // Whether the character's body animator was given `trigger` (since the level was shown).
   static bool Fired(CharBase* c, const std::string& trigger) {

@@ -18,6 +18,7 @@
 #include "board/Generator.h"
 #include "board/KelTools.h"
 #include "board/LevelCheck.h"
+#include "board/Lessons.h"
 #include "board/LevelSource.h"
 #include "board/Simulator.h"
 #include "board/Solver.h"
@@ -106,7 +107,8 @@ int SolveMap(const Paths& paths, int number, bool useItems, int budget, size_t s
     return 1;
   }
   SimMap map = ToSimMap(*level);
-  SimState state = useItems ? ToSimState(*level, map, kStartRotates, kStartClears) : ToSimState(*level, map);
+  const ItemStock stock = useItems ? CheckItems(number) : ItemStock{};
+  SimState state = ToSimState(*level, map, stock.rotates, stock.clears);
   if (budget > 0) state.movesLeft = budget;
   SolveOptions opt;
   opt.rules = RulesForMap(number);
@@ -278,7 +280,7 @@ int main(int argc, char** argv) {
   bool items = false;
   int budget = 0;
   solve->add_option("N", number, "map number")->required();
-  solve->add_flag("--items", items, "allow a new player's items (one Rotate, one Clear)");
+  solve->add_flag("--items", items, "allow the items the check allows (a new player's one Rotate and one Clear; a lesson's own item)");
   solve->add_option("--budget", budget, "search within this many moves instead of the map's budget");
 
   auto* generate = app.add_subcommand("generate", "random maps of a given size and difficulty, each proven solvable");

@@ -125,7 +125,7 @@ FigurePose PoseFor(const FigureInput& in) {
 
   if (in.rider) {
     // Sits on the carrier's head, legs either side, cheering; it keeps its seat while it falls.
-    p.offset = {0, -0.55f, -0.06f};
+    p.offset = {0, -0.62f, -0.06f};
     p.legPitch[0] = p.legPitch[1] = 75;
     p.legRoll[0] = p.legRoll[1] = 38;
     p.bob = 0.02f * std::fabs(std::sin(in.time * 7));
@@ -141,69 +141,69 @@ FigurePose PoseFor(const FigureInput& in) {
 }
 
 void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
-  auto part = [&](const Affine& frame, Vector3 c, Vector3 s, Slot top, Slot sides, Slot bottom, bool shell) {
-    AddBox(out, BoxFrame(frame, c, s), top, sides, bottom);
-    if (shell && outline > 0)
+  auto part = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) {
+    if (outline > 0)
       AddBox(out, BoxFrame(frame, c, s + Vector3{2 * outline, 2 * outline, 2 * outline}), Slot::Outline, true);
-  };
-  auto detail = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) {
     AddBox(out, BoxFrame(frame, c, s), slot);
   };
+  auto detail = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) { AddBox(out, BoxFrame(frame, c, s), slot); };
 
+  // A big head on a small body: the face is what the player reads.
   Affine root = Affine::Translate(p.offset + Vector3{0, p.bob, 0}) * Affine::Scale({1, p.squash, 1});
-  Affine hips = root * Affine::Translate({0, 0.30f, 0}) * Affine::Rotate(p.leanX, p.twist, p.leanZ);
+  Affine hips = root * Affine::Translate({0, 0.20f, 0}) * Affine::Rotate(p.leanX, p.twist, p.leanZ);
 
-  // Legs and shoes: the shoes stick out forward, one more hint of the facing.
+  // Legs and shoes; the shoes stick out forward.
   for (int k = 0; k < 2; ++k) {
     float side = k == 0 ? -1.0f : 1.0f;
-    Affine hip = root * Affine::Translate({0.085f * side, 0.30f, 0}) *
+    Affine hip = root * Affine::Translate({0.08f * side, 0.20f, 0}) *
                  Affine::Rotate(-p.legPitch[k], 0, p.legRoll[k] * side);
-    part(hip, {0, -0.13f, 0}, {0.13f, 0.26f, 0.15f}, Slot::Accent, Slot::Accent, Slot::Accent, true);
-    part(hip, {0, -0.27f, 0.045f}, {0.145f, 0.06f, 0.23f}, Slot::Dark, Slot::Dark, Slot::Dark, true);
+    part(hip, {0, -0.08f, 0}, {0.12f, 0.17f, 0.14f}, Slot::Accent);
+    part(hip, {0, -0.175f, 0.035f}, {0.135f, 0.05f, 0.2f}, Slot::Dark);
   }
 
-  part(hips, {0, 0.17f, 0}, {0.36f, 0.34f, 0.26f}, Slot::Main, Slot::Main, Slot::Main, true);
-  // A belly patch in the lighter tint, at the front.
-  detail(hips, {0, 0.13f, 0.131f}, {0.22f, 0.16f, 0.01f}, Slot::Light);
+  part(hips, {0, 0.13f, 0}, {0.32f, 0.26f, 0.24f}, Slot::Main);
+  detail(hips, {0, 0.11f, 0.121f}, {0.2f, 0.13f, 0.01f}, Slot::Light);  // belly patch
 
   for (int k = 0; k < 2; ++k) {
     float side = k == 0 ? -1.0f : 1.0f;
-    Affine shoulder = hips * Affine::Translate({0.235f * side, 0.31f, 0}) *
+    Affine shoulder = hips * Affine::Translate({0.205f * side, 0.23f, 0}) *
                       Affine::Rotate(-p.armPitch[k], 0, p.armRoll[k] * side);
-    part(shoulder, {0, -0.13f, 0}, {0.1f, 0.28f, 0.11f}, Slot::Main, Slot::Main, Slot::Main, true);
-    part(shoulder, {0, -0.3f, 0}, {0.12f, 0.1f, 0.12f}, Slot::Light, Slot::Light, Slot::Light, true);
+    part(shoulder, {0, -0.09f, 0}, {0.09f, 0.2f, 0.1f}, Slot::Main);
+    part(shoulder, {0, -0.215f, 0}, {0.105f, 0.09f, 0.105f}, Slot::Light);
   }
 
-  Affine neck = hips * Affine::Translate({0, 0.34f, 0}) * Affine::Rotate(p.headX, p.headY, p.headZ);
-  part(neck, {0, 0.16f, 0}, {0.38f, 0.32f, 0.34f}, Slot::Main, Slot::Main, Slot::Main, true);
-  // The cap, its peak pointing where the figure faces: readable from above, where the face is not.
-  part(neck, {0, 0.335f, -0.01f}, {0.40f, 0.05f, 0.36f}, Slot::Accent, Slot::Accent, Slot::Accent, true);
-  part(neck, {0, 0.318f, 0.235f}, {0.30f, 0.035f, 0.15f}, Slot::Accent, Slot::Accent, Slot::Accent, true);
+  // The head tips back a little, so the face looks up at a camera above the board.
+  Affine neck = hips * Affine::Translate({0, 0.26f, 0}) * Affine::Rotate(p.headX - 16, p.headY, p.headZ);
+  part(neck, {0, 0.18f, 0}, {0.44f, 0.36f, 0.38f}, Slot::Main);
+  // A tuft at the back of the head: from behind, where there is no face, it says "going away".
+  part(neck, {0, 0.3f, -0.215f}, {0.2f, 0.16f, 0.08f}, Slot::Accent);
 
-  const float fz = 0.171f;  // just in front of the face
+  const float fz = 0.191f;  // just in front of the face
+  auto eyes = [&](float w, float h, float y) {
+    for (float x : {-0.1f, 0.1f}) {
+      detail(neck, {x, y, fz}, {w, h, 0.02f}, Slot::Dark);
+      if (h > 0.05f) detail(neck, {x - w * 0.22f, y + h * 0.22f, fz + 0.011f}, {w * 0.35f, w * 0.35f, 0.01f}, Slot::White);
+    }
+  };
   switch (p.face) {
     case FaceKind::Shocked:
-      detail(neck, {-0.085f, 0.19f, fz}, {0.075f, 0.11f, 0.02f}, Slot::Dark);
-      detail(neck, {0.085f, 0.19f, fz}, {0.075f, 0.11f, 0.02f}, Slot::Dark);
-      detail(neck, {0, 0.075f, fz}, {0.075f, 0.075f, 0.02f}, Slot::Dark);
+      eyes(0.1f, 0.14f, 0.21f);
+      detail(neck, {0, 0.075f, fz}, {0.08f, 0.08f, 0.02f}, Slot::Dark);
       break;
     case FaceKind::Dizzy:
-      detail(neck, {-0.085f, 0.19f, fz}, {0.085f, 0.025f, 0.02f}, Slot::Dark);
-      detail(neck, {0.085f, 0.19f, fz}, {0.085f, 0.025f, 0.02f}, Slot::Dark);
-      detail(neck, {0, 0.08f, fz}, {0.06f, 0.05f, 0.02f}, Slot::Dark);
+      eyes(0.1f, 0.03f, 0.21f);
+      detail(neck, {0, 0.08f, fz}, {0.07f, 0.05f, 0.02f}, Slot::Dark);
       break;
     case FaceKind::Happy:
-      detail(neck, {-0.085f, 0.2f, fz}, {0.07f, 0.03f, 0.02f}, Slot::Dark);
-      detail(neck, {0.085f, 0.2f, fz}, {0.07f, 0.03f, 0.02f}, Slot::Dark);
-      detail(neck, {0, 0.085f, fz}, {0.15f, 0.04f, 0.02f}, Slot::Dark);
+      eyes(0.09f, 0.035f, 0.22f);
+      detail(neck, {0, 0.085f, fz}, {0.16f, 0.045f, 0.02f}, Slot::Dark);
       break;
     case FaceKind::Calm:
-      detail(neck, {-0.085f, 0.19f, fz}, {0.06f, 0.085f, 0.02f}, Slot::Dark);
-      detail(neck, {0.085f, 0.19f, fz}, {0.06f, 0.085f, 0.02f}, Slot::Dark);
-      detail(neck, {0, 0.085f, fz}, {0.11f, 0.03f, 0.02f}, Slot::Dark);
+      eyes(0.09f, 0.125f, 0.21f);
+      detail(neck, {0, 0.08f, fz}, {0.11f, 0.03f, 0.02f}, Slot::Dark);
       break;
   }
-  detail(neck, {0, 0.135f, fz + 0.025f}, {0.06f, 0.06f, 0.06f}, Slot::Side);  // nose
+  detail(neck, {0, 0.14f, fz + 0.02f}, {0.055f, 0.055f, 0.05f}, Slot::Side);  // nose
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 // pointer positions are mapped back onto it, so a tap lands where the game draws.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ struct FrontEndOptions {
   bool softwareRenderer = false;
   // Windowed: open with no audio device even when one exists.
   bool mute = false;
+  // When the process started, for the first-frame report (default: when the front end opens).
+  std::optional<std::chrono::steady_clock::time_point> processStart;
 };
 
 // When the window frame loop stops on its own (besides a closed window or a quit request).
@@ -45,7 +48,7 @@ struct LoopLimits {
 struct FrameStats {
   int framesDrawn = 0;
   double lastDrawMs = 0;       // time the last frame took to draw (and present)
-  double firstPresentMs = -1;  // since the front end was opened, -1 before the first
+  double firstPresentMs = -1;  // since the process started, -1 before the first
 };
 
 class FrontEnd {

@@ -26,6 +26,7 @@ void QuadFacing(Mesh& mesh, uint16_t a, uint16_t b, uint16_t c, uint16_t d, Vect
 Affine BoxFrame(const Affine& m, Vector3 c, Vector3 s) { return m * Affine{{s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z}, c}; }
 
 void AddBox(Mesh& mesh, const Affine& m, Slot top, Slot sides, Slot bottom, bool inward) {
+  mesh.BeginPart(m.t, inward);
   uint16_t i[8];
   for (int k = 0; k < 8; ++k) {
     Vector3 p{(k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f};
@@ -54,6 +55,7 @@ void AddPrism(Mesh& mesh, const Affine& m, int sides, float radius, float y0, fl
     hi[k] = mesh.Add(m.Apply({x, y1, z}));
   }
   Vector3 centre = m.Apply({0, (y0 + y1) * 0.5f, 0});
+  mesh.BeginPart(centre);
   uint16_t ct = mesh.Add(m.Apply({0, y1, 0}));
   uint16_t cb = mesh.Add(m.Apply({0, y0, 0}));
   Vector3 upOut = mesh.v[ct] - centre, downOut = mesh.v[cb] - centre;
@@ -69,6 +71,7 @@ void AddPrism(Mesh& mesh, const Affine& m, int sides, float radius, float y0, fl
 void AddRing(Mesh& mesh, const Affine& m, int sides, float inner, float outer, float y, float startDeg, Slot s,
              uint8_t alphaInner, uint8_t alphaOuter) {
   Vector3 up = m.ApplyDir({0, 1, 0});
+  mesh.BeginPart(m.Apply({0, y, 0}));
   std::vector<uint16_t> in(sides), out(sides);
   uint16_t centre = 0;
   if (inner <= 0) centre = mesh.Add(m.Apply({0, y, 0}), alphaInner);
@@ -89,6 +92,7 @@ void AddRing(Mesh& mesh, const Affine& m, int sides, float inner, float outer, f
 
 void AddSphere(Mesh& mesh, const Affine& m, int slices, int stacks, Slot s) {
   Vector3 c = m.t;
+  mesh.BeginPart(c);
   std::vector<uint16_t> idx;
   for (int i = 0; i <= stacks; ++i) {
     float phi = engine::Mathf::PI * float(i) / float(stacks);

@@ -41,12 +41,21 @@ enum class Slot : uint8_t {
   Accent,   // a second colour ("_HeadColor" when the material has one, else a deeper shade)
   Dark,     // near black: eyes, mouth, shoes
   Light,    // a lighter tint of the main colour (hands)
+  White,    // white whatever the material (the glint in an eye)
   Outline,  // "_OutlineColor": the shell behind toon-shaded parts
 };
 
 struct Face {
   uint16_t a, b, c;
   Slot slot;
+  uint16_t part;
+};
+
+// A convex piece of a mesh. Its faces never overlap once the ones turned away are dropped, so
+// pieces are painted whole, by the depth of their centre; a shell goes just before its piece.
+struct Part {
+  Vector3 centre;
+  bool shell = false;
 };
 
 // Triangles wound so that Cross(b - a, c - a) points out of the solid.
@@ -54,17 +63,24 @@ struct Mesh {
   std::vector<Vector3> v;
   std::vector<uint8_t> alpha;  // per vertex, multiplies the material's alpha (soft edges)
   std::vector<Face> f;
+  std::vector<Part> parts;
   void Clear() {
     v.clear();
     alpha.clear();
     f.clear();
+    parts.clear();
   }
+  // Faces added from now on belong to a new piece.
+  void BeginPart(Vector3 centre, bool shell = false) { parts.push_back({centre, shell}); }
   uint16_t Add(Vector3 p, uint8_t a = 255) {
     v.push_back(p);
     alpha.push_back(a);
     return uint16_t(v.size() - 1);
   }
-  void Tri(uint16_t a, uint16_t b, uint16_t c, Slot s) { f.push_back({a, b, c, s}); }
+  void Tri(uint16_t a, uint16_t b, uint16_t c, Slot s) {
+    if (parts.empty()) BeginPart({});
+    f.push_back({a, b, c, s, uint16_t(parts.size() - 1)});
+  }
   void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d, Slot s) {
     Tri(a, b, c, s);
     Tri(a, c, d, s);

@@ -32,17 +32,28 @@ NamedMesh StopMarker() {
   NamedMesh m = Static(false);
   AddRing(m.mesh, {}, 8, 0.37f, 0.5f, 0, 22.5f, Slot::Main);
   Mesh& g = m.mesh;
+  g.BeginPart({});
   uint16_t a = g.Add({-0.25f, 0, -0.075f}), b = g.Add({-0.25f, 0, 0.075f}), c = g.Add({0.25f, 0, 0.075f}),
            d = g.Add({0.25f, 0, -0.075f});
   g.Quad(a, b, c, d, Slot::Main);  // (b - a) x (c - a) points up
   return m;
 }
 
-// A dark disc that fades out at its rim.
+// A dark disc that fades out at its rim, with a small arrow ahead of it: from above, the
+// shadow shows at a glance which way its character faces.
 NamedMesh ShadowBlob() {
   NamedMesh m = Static(false);
-  AddRing(m.mesh, {}, 20, 0, 0.3f, 0, 0, Slot::Main);
-  AddRing(m.mesh, {}, 20, 0.3f, 0.5f, 0, 0, Slot::Main, 255, 0);
+  AddRing(m.mesh, {}, 20, 0, 0.28f, 0, 0, Slot::Main);
+  AddRing(m.mesh, {}, 20, 0.28f, 0.44f, 0, 0, Slot::Main, 255, 0);
+  Mesh& g = m.mesh;
+  g.BeginPart({0, 0, 0.56f});
+  uint16_t l = g.Add({-0.2f, 0, 0.46f}), tip = g.Add({0, 0, 0.7f}), r = g.Add({0.2f, 0, 0.46f}),
+           notch = g.Add({0, 0, 0.54f});
+  // Twice over, so the arrow is darker than the shadow it grows from.
+  for (int k = 0; k < 2; ++k) {
+    g.Tri(l, tip, notch, Slot::Main);  // (tip - l) x (notch - l) points up
+    g.Tri(notch, tip, r, Slot::Main);
+  }
   return m;
 }
 

@@ -29,10 +29,11 @@ Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 // Colours of the slots for one material.
-std::array<Color, 6> SlotColours(const Material* m) {
+std::array<Color, 7> SlotColours(const Material* m) {
   Color main = m ? m->color() : Color::white();
   if (m && !m->HasProperty("_Color")) main = Color::white();
-  std::array<Color, 6> c;
+  std::array<Color, 7> c;
+  c[int(Slot::White)] = {1, 1, 1, main.a};
   c[int(Slot::Main)] = main;
   c[int(Slot::Side)] = Scale(main, 0.8f);
   c[int(Slot::Accent)] = m && m->HasProperty("_HeadColor") ? m->GetColor("_HeadColor") : Scale(main, 0.62f);
@@ -254,11 +255,12 @@ void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& vie
   }
 }
 
-void SceneRenderer::Push(float groupDepth, uint64_t group, float depth, bool additive, const SDL_Vertex& a,
-                         const SDL_Vertex& b, const SDL_Vertex& c) {
+void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive,
+                         const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
   Tri t;
   t.groupDepth = groupDepth;
   t.group = group;
+  t.partDepth = partDepth;
   t.depth = depth;
   t.additive = additive;
   t.v[0] = a;
@@ -291,7 +293,11 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     cam_.resize(n);
     screen_.resize(n);
     visible_.resize(n);
-    std::vector<Vector3> world(n);
+    world_.resize(n);
+    auto& world = world_;
+    partDepth_.resize(mesh.parts.size());
+    for (size_t i = 0; i < mesh.parts.size(); ++i)
+      partDepth_[i] = pj.ToCamera(it.world.Apply(mesh.parts[i].centre)).z + (mesh.parts[i].shell ? 1e-3f : 0.0f);
     for (size_t i = 0; i < n; ++i) {
       world[i] = it.world.Apply(mesh.v[i]);
       cam_[i] = pj.ToCamera(world[i]);
@@ -311,7 +317,7 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
       if (Vector3::Dot(nrm, view_dir) >= 0) continue;  // turned away from the camera
 
       Color col = colours[int(f.slot)];
-      if (it.lit && f.slot != Slot::Outline && f.slot != Slot::Dark) {
+      if (it.lit && f.slot != Slot::Outline && f.slot != Slot::Dark && f.slot != Slot::White) {
         float lambert = std::max(0.0f, Vector3::Dot(nrm.normalized(), toLight_));
         float k = std::min(1.0f, lambert / 0.78f);
         col = {col.r * (ambient_ + (1 - ambient_) * k * lightColor_.r),
@@ -321,7 +327,8 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
       float depth = (cam_[f.a].z + cam_[f.b].z + cam_[f.c].z) * (1.0f / 3.0f);
       SDL_Color ca = ToSdl(col, mesh.alpha[f.a] / 255.0f), cb = ToSdl(col, mesh.alpha[f.b] / 255.0f),
                 cc = ToSdl(col, mesh.alpha[f.c] / 255.0f);
-      Push(gd, it.group, depth, it.additive, V(pa, ca), V(pb, cb), V(pc, cc));
+      float pd = f.part < partDepth_.size() ? partDepth_[f.part] : depth;
+      Push(gd, it.group, pd, depth, it.additive, V(pa, ca), V(pb, cb), V(pc, cc));
     }
   }
 
@@ -332,6 +339,7 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     const Tri &x = tris_[a], &y = tris_[b];
     if (x.groupDepth != y.groupDepth) return x.groupDepth > y.groupDepth;
     if (x.group != y.group) return x.group < y.group;
+    if (x.partDepth != y.partDepth) return x.partDepth > y.partDepth;
     if (x.depth != y.depth) return x.depth > y.depth;
     return a < b;
   });
@@ -347,7 +355,7 @@ void SceneRenderer::Billboard(const Item& it, float depth, SDL_FPoint c, float r
   float d = depth;
   auto tri = [&](SDL_FPoint a, SDL_FPoint b, SDL_FPoint e, SDL_Color col, bool additive = false) {
     d -= 1e-5f;
-    Push(groupDepth, it.group, d, additive, V(a, col), V(b, col), V(e, col));
+    Push(groupDepth, it.group, d, d, additive, V(a, col), V(b, col), V(e, col));
   };
   auto disc = [&](float cx, float cy, float rad, SDL_Color col, int seg = 18) {
     for (int i = 0; i < seg; ++i) {

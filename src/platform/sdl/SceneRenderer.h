@@ -2,7 +2,7 @@
 // enabled renderer, projected through a camera onto the output as triangles. Faces are shaded
 // flat from the scene's first directional light, faces turned away from the camera are dropped,
 // and everything is painted back to front: whole objects by their centre's depth (a character
-// and its rider count as one), their faces by their own depth.
+// and its rider count as one), then their convex pieces by the depth of each piece's centre.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,7 @@ class SceneRenderer {
   struct Tri {
     float groupDepth;
     uint64_t group;
+    float partDepth;
     float depth;
     bool additive;
     SDL_Vertex v[3];
@@ -67,8 +68,8 @@ class SceneRenderer {
   };
 
   void Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth);
-  void Push(float groupDepth, uint64_t group, float depth, bool additive, const SDL_Vertex& a, const SDL_Vertex& b,
-            const SDL_Vertex& c);
+  void Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive, const SDL_Vertex& a,
+            const SDL_Vertex& b, const SDL_Vertex& c);
 
   std::vector<Item> items_;
   std::vector<Mesh> figures_;
@@ -78,6 +79,8 @@ class SceneRenderer {
   std::vector<Vector3> cam_;
   std::vector<SDL_FPoint> screen_;
   std::vector<uint8_t> visible_;
+  std::vector<Vector3> world_;
+  std::vector<float> partDepth_;
   std::unordered_map<uint64_t, IdleTrack> idle_;
   std::set<std::string> warned_;
   Vector3 toLight_{0.32f, 0.77f, -0.56f};

@@ -30,10 +30,16 @@ struct TextPiece {
   int px = 0;     // font size in pixels
   engine::Color color;
   float x = 0, y = 0, w = 0, h = 0;
+  int line = 0;
 };
 
 struct TextLayout {
+  struct Line {
+    float width = 0;   // without trailing spaces
+    float bottom = 0;  // from the top of the block
+  };
   std::vector<TextPiece> pieces;
+  std::vector<Line> lines;
   float width = 0, height = 0;  // of the block
 };
 

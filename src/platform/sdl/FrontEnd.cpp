@@ -1,0 +1,450 @@
+#include "platform/sdl/FrontEnd.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "platform/sdl/Draw.h"
+#include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/Text.h"
+#include "platform/sdl/UiRenderer.h"
+
+namespace platform {
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUiLayer = 5;
+
+bool HaveDisplayHint() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return (d && *d) || (w && *w) || (v && *v);
+}
+
+class SdlFrontEnd final : public FrontEnd {
+ public:
+  ~SdlFrontEnd() override {
+    Detach();
+    ui_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+  }
+
+  bool Init(const FrontEndOptions& o, std::string& error) {
+    options_ = o;
+    opened_ = o.processStart ? *o.processStart : Clock::now();
+    int w = std::max(o.width, 16), h = std::max(o.height, 16);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (o.headless) {
+      if (SDL_Init(0) != 0) {
+        error = fmt::format("cannot start SDL: {}", SDL_GetError());
+        return false;
+      }
+      surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+      if (!renderer_) {
+        error = fmt::format("cannot draw offscreen: {}", SDL_GetError());
+        return false;
+      }
+    } else {
+      if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = fmt::format(
+            "no display to open a window on ({}{}); run with --headless to play offscreen "
+            "(--screenshot PATH saves what it shows)",
+            HaveDisplayHint() ? "" : "DISPLAY is not set: ", SDL_GetError());
+        return false;
+      }
+      window_ = SDL_CreateWindow("Hexodus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+      if (!window_) {
+        error = fmt::format("cannot open a window ({}); run with --headless to play offscreen", SDL_GetError());
+        return false;
+      }
+      SDL_SetWindowMinimumSize(window_, 120, 200);
+      Uint32 flags = o.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+      if (o.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+      renderer_ = SDL_CreateRenderer(window_, -1, flags);
+      if (!renderer_ && !o.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer_) {
+        error = fmt::format("cannot draw in the window: {}", SDL_GetError());
+        return false;
+      }
+      SDL_RendererInfo info;
+      if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+        engine::Log::Info(fmt::format("Front end: window {}x{} drawn with SDL's {} renderer{}", w, h, info.name,
+                                      vsync_ ? ", vsync" : ""));
+      }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (TTF_Init() != 0) engine::Log::Warning(fmt::format("Front end: no text: {}", TTF_GetError()));
+    IMG_Init(IMG_INIT_PNG);
+    fs::path fonts = FindFontDir(o.fontDir);
+    if (fonts.empty())
+      engine::Log::Warning(
+          "Front end: no DejaVu fonts found (install fonts-dejavu-core, or give --font-dir); texts are not drawn");
+    ui_ = std::make_unique<UiRenderer>(renderer_, fonts);
+    return true;
+  }
+
+  void Attach(engine::Engine& e) override {
+    Detach();
+    engine_ = &e;
+    if (window_) {
+      float dpi = 0;
+      if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) == 0 && dpi > 0)
+        e.Get<engine::Screen>().SetDpi(dpi);
+      SetIcon(e);
+      if (!options_.mute) {
+        std::string why;
+        audio_ = MixerAudio::Open(&why);
+        if (audio_)
+          e.Get<engine::Audio>().SetBackend(audio_);
+        else
+          engine::Log::Info("Front end: no sound (" + why + ")");
+      }
+    }
+    if (presentEveryTick_) InstallTickHook();
+  }
+
+  void Detach() override {
+    if (!engine_) return;
+    if (tickHook_) engine_->RemoveHook(tickHook_);
+    tickHook_ = 0;
+    if (audio_) engine_->Get<engine::Audio>().SetBackend(nullptr);
+    audio_.reset();
+    engine_ = nullptr;
+  }
+
+  void RenderFrame() override {
+    Draw();
+    Present();
+  }
+
+  bool SaveScreenshot(const std::string& path, std::string* error) override {
+    Draw();
+    bool ok = false;
+    std::string why;
+    if (surface_) {
+      SDL_RenderFlush(renderer_);
+      ok = IMG_SavePNG(surface_, path.c_str()) == 0;
+      if (!ok) why = IMG_GetError();
+    } else {
+      int w = 0, h = 0;
+      OutputSize(w, h);
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+        if (!ok) why = IMG_GetError();
+      } else {
+        why = SDL_GetError();
+      }
+      if (s) SDL_FreeSurface(s);
+    }
+    Present();
+    if (!ok && error) *error = fmt::format("cannot write the screenshot {}: {}", path, why);
+    return ok;
+  }
+
+  void RunLoop(const LoopLimits& limits) override {
+    if (!engine_) return;
+    const double freq = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double elapsed = 0;
+    int frames = 0;
+    bool first = true;
+    while (!quit_ && !engine_->quitRequested()) {
+      if (limits.stopRequested && limits.stopRequested()) break;
+      if (limits.frames && frames >= *limits.frames) break;
+      if (limits.seconds && elapsed >= double(*limits.seconds) - 1e-6) break;
+      PumpEvents(true);
+      if (quit_) break;
+      Uint64 now = SDL_GetPerformanceCounter();
+      // Real time, but never more than a tenth of a second at once: a stall (a dragged window,
+      // a slow disk) must not make characters jump.
+      float dt = first ? 1.0f / 60.0f : float(double(now - last) / freq);
+      dt = std::clamp(dt, 1e-4f, 0.1f);
+      last = now;
+      first = false;
+      engine_->Tick(dt);
+      elapsed += dt;
+      ++frames;
+      if (minimized_) {
+        SDL_Delay(16);
+        continue;
+      }
+      RenderFrame();
+      if (!vsync_) {
+        // Without vsync, keep to about 60 frames a second rather than spinning.
+        double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+        if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+      }
+    }
+  }
+
+  void PresentEveryTick(bool on) override {
+    presentEveryTick_ = on;
+    if (!engine_) return;
+    if (on && !tickHook_) InstallTickHook();
+    if (!on && tickHook_) {
+      engine_->RemoveHook(tickHook_);
+      tickHook_ = 0;
+    }
+  }
+
+  void OutputSize(int& w, int& h) const override {
+    if (surface_) {
+      w = surface_->w;
+      h = surface_->h;
+    } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+      SDL_GetWindowSize(window_, &w, &h);
+    }
+  }
+
+  void Resize(int width, int height) override {
+    width = std::max(width, 16);
+    height = std::max(height, 16);
+    if (window_) {
+      SDL_SetWindowSize(window_, width, height);
+      return;
+    }
+    // A new offscreen image: the renderer draws on its surface, so both are made again.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+      if (s) SDL_FreeSurface(s);
+      engine::Log::Warning(fmt::format("Front end: cannot resize the offscreen image: {}", SDL_GetError()));
+      return;
+    }
+    fs::path fonts = ui_ ? ui_->text().fontDir() : fs::path();
+    ui_.reset();  // its textures belong to the old renderer
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    surface_ = s;
+    renderer_ = r;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ui_ = std::make_unique<UiRenderer>(renderer_, fonts);
+  }
+
+  bool headless() const override { return surface_ != nullptr; }
+  const FrameStats& stats() const override { return stats_; }
+
+ private:
+  ViewMap CurrentView() const {
+    int w = 0, h = 0;
+    OutputSize(w, h);
+    float lw = engine::Screen::kDefaultWidth, lh = engine::Screen::kDefaultHeight;
+    if (engine_) {
+      auto& s = engine_->Get<engine::Screen>();
+      lw = float(s.width());
+      lh = float(s.height());
+    }
+    return ViewMap::Fit(w, h, lw, lh);
+  }
+
+  void Draw() {
+    auto start = Clock::now();
+    ViewMap view = CurrentView();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 18, 20, 28, 255);  // the bars
+    SDL_RenderClear(renderer_);
+    if (!engine_) return;
+    engine::Engine* previous = engine::Engine::CurrentOrNull();
+    if (previous != engine_) engine_->MakeCurrent();
+
+    SDL_FRect vp = view.Viewport();
+    SDL_Rect clip{int(std::floor(vp.x)), int(std::floor(vp.y)), int(std::ceil(vp.w)), int(std::ceil(vp.h))};
+    SDL_RenderSetClipRect(renderer_, &clip);
+
+    scene_.Collect(*engine_);
+    auto canvases = engine::Canvas::CanvasesInDrawOrder();
+    std::unordered_set<engine::Canvas*> drawn;
+    bool background = false;
+    for (auto& cam : engine::Camera::allCameras()) {
+      if (!cam) continue;
+      if (!background) {
+        scene_.DrawBackground(*cam, view, list_);
+        background = true;
+      }
+      if (uint32_t(cam->cullingMask) & ~(1u << kUiLayer)) scene_.DrawMeshes(*cam, view, list_);
+      for (engine::Canvas* c : canvases) {
+        engine::Canvas* root = c->rootCanvas();
+        if (root && root->renderCamera() == cam.get()) {
+          ui_->DrawCanvas(*c, view, list_);
+          drawn.insert(c);
+        }
+      }
+    }
+    if (!background) list_.Rect(vp.x, vp.y, vp.w, vp.h, SDL_Color{49, 77, 120, 255});
+    for (engine::Canvas* c : canvases)  // overlays, and canvases whose camera is missing
+      if (!drawn.count(c)) ui_->DrawCanvas(*c, view, list_);
+    list_.Flush(renderer_);
+    ui_->EndFrame();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (previous && previous != engine_) previous->MakeCurrent();
+    stats_.lastDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+
+  void Present() {
+    if (window_) SDL_RenderPresent(renderer_);
+    ++stats_.framesDrawn;
+    if (stats_.firstPresentMs < 0) {
+      stats_.firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - opened_).count();
+      if (window_) engine::Log::Info(fmt::format("Front end: first frame shown {:.0f} ms after start",
+                                                 stats_.firstPresentMs));
+    }
+  }
+
+  void InstallTickHook() {
+    // After the frame's destroys: the scene as the frame left it.
+    tickHook_ = engine_->AddHook(engine::Phase::Destroy + 50, [this] {
+      if (!window_) return;
+      PumpEvents(false);
+      if (quit_ && engine_) engine_->RequestQuit();
+      if (!minimized_) RenderFrame();
+    });
+  }
+
+  engine::Vector2 ToLogical(float windowX, float windowY) const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    OutputSize(ow, oh);
+    float px = windowX * float(ow) / float(std::max(ww, 1)), py = windowY * float(oh) / float(std::max(wh, 1));
+    return CurrentView().ToLogical(px, py);
+  }
+
+  // Window events, and (for players) the pointer.
+  void PumpEvents(bool pointer) {
+    SDL_Event ev;
+    auto* input = engine_ ? &engine_->Get<engine::Input>() : nullptr;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (!engine_) break;
+          switch (ev.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+              engine_->SendFocus(true);
+              break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+              if (input) input->Reset();
+              engine_->SendFocus(false);  // the game saves here
+              break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+              minimized_ = true;
+              engine_->SendPause(true);
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+              if (minimized_) engine_->SendPause(false);
+              minimized_ = false;
+              break;
+            default:
+              break;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (pointer && input && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+            input->PointerDown(ToLogical(float(ev.button.x), float(ev.button.y)));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (pointer && input && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+            input->PointerUp(ToLogical(float(ev.button.x), float(ev.button.y)));
+          break;
+        case SDL_MOUSEMOTION:
+          if (pointer && input && ev.motion.which != SDL_TOUCH_MOUSEID)
+            input->PointerMove(ToLogical(float(ev.motion.x), float(ev.motion.y)));
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          if (!pointer || !input) break;
+          // The first finger is the pointer; the others are ignored until it lifts.
+          if (ev.type == SDL_FINGERDOWN && !fingerDown_) {
+            fingerDown_ = true;
+            finger_ = ev.tfinger.fingerId;
+          } else if (!fingerDown_ || ev.tfinger.fingerId != finger_) {
+            break;
+          }
+          int ww = 1, wh = 1;
+          SDL_GetWindowSize(window_, &ww, &wh);
+          engine::Vector2 p = ToLogical(ev.tfinger.x * float(ww), ev.tfinger.y * float(wh));
+          if (ev.type == SDL_FINGERDOWN) input->PointerDown(p);
+          if (ev.type == SDL_FINGERMOTION) input->PointerMove(p);
+          if (ev.type == SDL_FINGERUP) {
+            input->PointerUp(p);
+            fingerDown_ = false;
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+  void SetIcon(engine::Engine& e) {
+    // assets/desktop/hexodus.png, beside the resource root.
+    fs::path icon = e.Get<engine::Resources>().root().parent_path() / "desktop" / "hexodus.png";
+    std::error_code ec;
+    if (!fs::is_regular_file(icon, ec)) return;
+    if (SDL_Surface* s = IMG_Load(icon.string().c_str())) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+
+  FrontEndOptions options_;
+  Clock::time_point opened_;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<UiRenderer> ui_;
+  SceneRenderer scene_;
+  DrawList list_;
+  engine::Engine* engine_ = nullptr;
+  std::shared_ptr<MixerAudio> audio_;
+  int tickHook_ = 0;
+  bool presentEveryTick_ = false;
+  bool vsync_ = false;
+  bool quit_ = false;
+  bool minimized_ = false;
+  bool fingerDown_ = false;
+  SDL_FingerID finger_ = 0;
+  FrameStats stats_;
+};
+}  // namespace
+
+std::unique_ptr<FrontEnd> FrontEnd::Open(const FrontEndOptions& options, std::string& error) {
+  auto fe = std::make_unique<SdlFrontEnd>();
+  if (!fe->Init(options, error)) return nullptr;
+  return fe;
+}
+
+}  // namespace platform

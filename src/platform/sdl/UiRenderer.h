@@ -1,0 +1,64 @@
+// Draws UI canvases: every graphic of a canvas in its draw order, placed by the same screen
+// corners the pointer hit test uses, so what is drawn where is what a tap there finds.
+//
+// Images without a sprite are solid; unless they span their canvas (masks, backgrounds, bars)
+// they get rounded corners. Sprites come from their PNG files through SDL_image (simple,
+// sliced, filled, preserve aspect). Text goes through TextRenderer. Colours take the alpha of
+// the canvas groups above; buttons darken while pressed and grey out when they cannot be used.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/ui.h"
+#include "platform/sdl/Draw.h"
+#include "platform/sdl/Text.h"
+
+namespace platform {
+
+class UiRenderer {
+ public:
+  UiRenderer(SDL_Renderer* r, const std::filesystem::path& fontDir);
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  void DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& out);
+  void EndFrame() { text_.EndFrame(); }
+  TextRenderer& text() { return text_; }
+
+  // Output-pixel corners of a rect transform (bottom left, top left, top right, bottom right).
+  static void OutputCorners(const engine::RectTransform& rt, const ViewMap& view, SDL_FPoint out[4]);
+
+ private:
+  struct Quad {
+    SDL_FPoint c[4];  // bottom left, top left, top right, bottom right
+    // Output point of a point of the rect given in 0..1 from its bottom-left corner.
+    SDL_FPoint At(float u, float v) const {
+      return {c[0].x + u * (c[3].x - c[0].x) + v * (c[1].x - c[0].x),
+              c[0].y + u * (c[3].y - c[0].y) + v * (c[1].y - c[0].y)};
+    }
+  };
+  void DrawImage(engine::Image& img, const Quad& q, float w, float h, SDL_Color col, bool square, DrawList& out);
+  void DrawText(engine::Text& t, const Quad& q, float w, float h, float pxPerUnit, engine::Color tint, float alpha,
+                DrawList& out, float du = 0, float dv = 0, const engine::Color* over = nullptr);
+  void Rounded(const Quad& q, float w, float h, float radius, SDL_Color col, DrawList& out);
+  SDL_Texture* SpriteTexture(const engine::Sprite& s);
+
+  SDL_Renderer* renderer_;
+  TextRenderer text_;
+  std::unordered_map<std::string, SDL_Texture*> sprites_;
+  std::set<std::string> warned_;
+  struct CachedLayout {
+    std::string key;
+    TextLayout layout;
+  };
+  std::unordered_map<uint64_t, CachedLayout> layouts_;
+};
+
+}  // namespace platform

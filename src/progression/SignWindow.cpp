@@ -1,0 +1,78 @@
+#include "progression/SignWindow.h"
+
+#include <algorithm>
+
+#include "core/Util.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "progression/SignMgr.h"
+#include "ui/WindowMgr.h"
+
+HEXODUS_COMPONENT(SignWindow, [](SignWindow& w, engine::FieldReader& f) {
+  w.columns = std::max(1, f.Int("columns", w.columns));
+  w.spacing = f.Vec2("spacing", w.spacing);
+});
+
+namespace {
+engine::Ref<engine::GameObject> ChildObject(engine::GameObject* root, const char* path) {
+  engine::Transform* t = root ? root->transform().Find(path) : nullptr;
+  return t ? t->gameObject()->ref() : engine::Ref<engine::GameObject>();
+}
+}  // namespace
+
+void SignWindow::InitCtrl() {
+  engine::GameObject* root = gameObject();
+  btnClose = Util::GetChildControl<engine::Button>(root, "btnClose");
+  dayPrefab = ChildObject(root, "panelDay/dayPrefab");
+  Util::SetExpandActive(dayPrefab, false);
+  transListParent = ChildObject(root, "panelDay");
+  if (!dayPrefab || !transListParent) engine::Log::Error("SignWindow: no row template \"panelDay/dayPrefab\"");
+}
+
+void SignWindow::OnPreOpen() {
+  // Only here: during a claim the count changes before the claim date does, and a full
+  // refresh in between would offer the next day at once.
+  SignMgr::Instance().RefreshList();
+  RefreshList();
+}
+
+void SignWindow::InitMsg() {
+  if (btnClose) closeListener_ = btnClose->onClick.AddListener([this] { OnCloseClick(); });
+  Send::RegisterMsg(SendType::SignDayChange, BroadcastCallBack::Of(this, &SignWindow::OnSignDayChange));
+}
+
+void SignWindow::ClearMsg() {
+  if (btnClose) btnClose->onClick.RemoveListener(closeListener_);
+  closeListener_ = 0;
+  Send::UnregisterMsg(SendType::SignDayChange, BroadcastCallBack::Of(this, &SignWindow::OnSignDayChange));
+}
+
+void SignWindow::RefreshList() {
+  const auto list = SignMgr::Instance().signInfoList;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i >= signProxyList.size()) {
+      if (!dayPrefab || !transListParent) break;
+      auto row = engine::GameObject::Instantiate(*dayPrefab, &transListParent->transform(), false);
+      signProxyList.push_back(std::make_unique<SignItemView>(row));
+    }
+    if (auto* row = signProxyList[i]->signGo.get()) PlaceRow(*row, int(i), int(list.size()));
+    signProxyList[i]->SetData(list[i]);
+  }
+  for (size_t i = list.size(); i < signProxyList.size(); ++i) signProxyList[i]->ClearData();
+}
+
+void SignWindow::PlaceRow(engine::GameObject& row, int index, int count) const {
+  auto* rt = dynamic_cast<engine::RectTransform*>(&row.transform());
+  auto* origin = dayPrefab ? dynamic_cast<engine::RectTransform*>(&dayPrefab->transform()) : nullptr;
+  if (!rt || !origin) return;
+  const engine::Vector2 cell = origin->sizeDelta() + spacing;
+  const int line = index / columns;
+  // A short last line is centred under the full ones.
+  const int inLine = std::min(columns, count - line * columns);
+  const float x = (index % columns + (columns - inLine) * 0.5f) * cell.x;
+  rt->SetAnchoredPosition(origin->anchoredPosition() + engine::Vector2{x, -line * cell.y});
+}
+
+void SignWindow::OnSignDayChange(const SendArgs&) { RefreshList(); }
+
+void SignWindow::OnCloseClick() { WindowMgr::Instance().CloseWindow<SignWindow>(); }

@@ -1,0 +1,119 @@
+// The level view: fresh models per play, the budget from the template, the tile registry, the
+// camera on replayed levels, the field of view, the idle refresh and the sky.
+#include "engine/camera.h"
+#include "engine/media.h"
+#include "engine/screen.h"
+#include "gameflow/CameraViewMgr.h"
+#include "gameflow/play_fixture.h"
+
+using engine::Quaternion;
+using engine::Vector2Int;
+using namespace playtest;
+
+namespace {
+
+class ViewTest : public PlayTest {
+ protected:
+  engine::Transform* Rig() { return engine::Camera::main()->transform().parent(); }
+};
+
+const char* kTwo = "budget 4\ntile 0 0\ntile 0 1\ntile 1 0 stop\nchar white 0 0 Upper\nchar white 1 0 Upper\n";
+
+TEST_F(ViewTest, EveryShowingStartsFromTheFileWithFreshModelsAndTheBudgetReadOnce) {
+  LoadLevel(kTwo);
+  auto oldInfo = at({0, 0})->charInfo;
+  Tap({0, 0});
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_EQ(oldInfo->charStatus, CharStatus::Hide);
+  MapMgr::Instance().GetCurrentLevelInfo()->maxMoveCount = 7;  // kept: only the first showing reads it
+  gm().LoadLevel();
+  CharBase* again = at({0, 0});
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->charInfo, oldInfo);
+  EXPECT_EQ(again->charInfo->charStatus, CharStatus::Idle);
+  EXPECT_TRUE(again->charInfo->CanClick);
+  EXPECT_TRUE(again->ItemGO->activeSelf());
+  EXPECT_EQ(gm().leftMoveCount, 7);
+  EXPECT_EQ(gm().moveCount, 0);
+  EXPECT_EQ(gm().gameStatus, GameStatus::Playing);
+
+  LoadLevel(kTwo, 2, -1, false);
+  EXPECT_EQ(gm().leftMoveCount, 10);
+}
+
+TEST_F(ViewTest, UnregisteringAnEmptyTileAddsNothingAndUnknownTilesAreRefused) {
+  LoadLevel(kTwo);
+  LevelInfo* info = view().levelInfo;
+  size_t before = info->charData.size();
+  EXPECT_TRUE(view().SetCharPosition({0, 1}, nullptr));
+  EXPECT_FALSE(info->charData.Contains({0, 1}));
+  EXPECT_EQ(info->charData.size(), before);
+  EXPECT_FALSE(view().SetCharPosition({5, 5}, at({0, 0})));
+  // Beyond the edge positions come from tile (0,0) and the grid.
+  engine::Vector3 beyond = view().Map_V2ToV3({0, 3});
+  engine::Vector3 base = view().TryGetTileByV2({0, 0})->Trans->position();
+  EXPECT_NEAR((beyond - base - KelTools::GetOffsetByV2({0, 3})).magnitude(), 0.0f, 1e-5f);
+}
+
+TEST_F(ViewTest, ReplayedLevelsTurnTheCameraRigAndStopTilesFollowIt) {
+  struct Case {
+    int levelTotal;
+    float yaw;  // -1: no turn
+  } cases[] = {{40, -1}, {41, 120}, {45, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.levelTotal));
+    Rig()->SetRotation(Quaternion::identity());
+    MapViewMgr::Instance().cameraQuat = Quaternion::identity();
+    gm().MaxLevelCount = 40;
+    LoadLevel(kTwo, 1, c.levelTotal);
+    gm().MaxLevelCount = 40;
+    gm().level_Total = c.levelTotal;
+    gm().LoadLevel();
+    Quaternion expected = c.yaw < 0 ? Quaternion::identity() : Quaternion::Euler(0, c.yaw, 0);
+    EXPECT_TRUE(Rig()->rotation() == expected) << Rig()->eulerAngles().y;
+    EXPECT_TRUE(MapViewMgr::Instance().cameraQuat == expected);
+    EXPECT_TRUE(view().TryGetTileByV2({1, 0})->Trans->rotation() == expected);
+    EXPECT_TRUE(view().TryGetTileByV2({0, 1})->Trans->rotation() == Quaternion::identity());
+  }
+}
+
+TEST_F(ViewTest, TheFieldOfViewFollowsTheScreensShape) {
+  struct Case {
+    int w, h;
+    float fov;
+  } cases[] = {{1080, 2400, 40}, {1080, 1920, 30}, {1536, 2048, 30}, {1000, 2000, 40}};
+  auto& screen = engine::engine().Get<engine::Screen>();
+  for (const Case& c : cases) {
+    screen.SetSize(c.w, c.h);
+    CameraViewMgr::Instance().Init();
+    EXPECT_EQ(engine::Camera::main()->fieldOfView, c.fov) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(ViewTest, IdleAnimationsAreRefreshedAtMostOncePerSecond) {
+  LoadLevel(kTwo);
+  int refreshes = 0;
+  float last = view().refreshTime;
+  for (int i = 0; i < Frames(3.0); ++i) {
+    game->RunFrames(1);
+    if (view().refreshTime < last) ++refreshes;
+    last = view().refreshTime;
+  }
+  EXPECT_GE(refreshes, 2);
+  EXPECT_LE(refreshes, 3);
+}
+
+TEST_F(ViewTest, TheSkyChangesToAnotherOfTheFiveEveryTime) {
+  auto& sky = gm().SkyBoxMaterials;
+  ASSERT_EQ(sky.size(), 5u);
+  for (auto& m : sky) ASSERT_TRUE(m);
+  EXPECT_NE(gm().CurSkyBoxID, 0);
+  for (int i = 0; i < 40; ++i) {
+    int before = gm().CurSkyBoxID;
+    gm().RefreshRandomSky();
+    EXPECT_NE(gm().CurSkyBoxID, before);
+    EXPECT_EQ(engine::RenderSettings::Current().skybox(), sky[size_t(gm().CurSkyBoxID)]);
+  }
+}
+
+}  // namespace

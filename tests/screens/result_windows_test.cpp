@@ -1,0 +1,144 @@
+// The defeat and victory windows on the shipped templates, played through taps: a loss by moves
+// and one with only blue characters left, the paid continue, the free restart, no ad to show.
+#include "screens_fixture.h"
+
+#include "engine/ui.h"
+#include "ui/CVMsgTipWindow.h"
+#include "ui/screens/ResultScreens.h"
+
+namespace screentest {
+namespace {
+
+// Two characters that bump into each other: every tap costs a move and the board stays.
+constexpr const char* kBumpers = R"(title Bumpers
+budget 1
+tile 0 0
+tile 0 1
+char white 0 0 Upper
+char white 0 1 Down
+)";
+
+// A white that walks off and leaves a blue nobody can tap.
+constexpr const char* kLastBlue = R"(title Last blue
+budget 3
+tile 0 0
+tile 0 1
+tile 1 0
+char white 1 0 Down
+char blue 0 0 Upper
+)";
+
+class ResultWindowsTest : public ScreensTest {
+ protected:
+  DefeatWindow& defeat() { return *DefeatWindow::Instance(); }
+  bool DefeatShown() { return IsOpen("DefeatWindow") && defeat().gameObject()->activeSelf(); }
+  void WaitClosed(const std::string& window) {
+    ASSERT_TRUE(RunUntil([&] { return !WindowMgr::Instance().GetWindow(window)->gameObject()->activeSelf(); }, 60));
+  }
+};
+
+TEST_F(ResultWindowsTest, OutOfMovesPayForFiveMoreAndPlayOn) {
+  Boot({.level = 3});
+  LoadLevel(kBumpers, 3);
+  LoadRewardedAd();
+  ASSERT_TRUE(TapChar({0, 0}));
+  ASSERT_TRUE(DefeatShown());  // at the tap of the last move
+  EXPECT_EQ(defeat().defeatState, DefeatState::MoveCount);
+  EXPECT_TRUE(defeat().txtDefeatTips->gameObject()->activeSelf());
+  EXPECT_EQ(defeat().txtDefeatTips->text(), "Insufficient moves!");
+  EXPECT_EQ(defeat().txtAgain->text(), "Try again\n+5moves");
+  ASSERT_TRUE(driver->WaitIdle());
+  LetOpen();
+
+  ASSERT_TRUE(TapUi("DefeatWindow", "DefeatWindow/bg/btnagain"));
+  EXPECT_TRUE(DefeatShown());  // until the ad pays out
+  WatchAd();
+  EXPECT_FALSE(IsOpen("DefeatWindow"));
+  EXPECT_EQ(panel().txtMoves->text(), "5 Moves");
+  EXPECT_FALSE(gm().isResultGames);
+  WaitClosed("DefeatWindow");
+
+  // Play goes on on the same board until the bought moves run out too.
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(TapChar({0, 0}));
+    ASSERT_TRUE(driver->WaitIdle());
+  }
+  EXPECT_EQ(panel().txtMoves->text(), "1 Moves");
+  EXPECT_FALSE(IsOpen("DefeatWindow"));
+  ASSERT_TRUE(TapChar({0, 0}));
+  EXPECT_TRUE(DefeatShown());
+  EXPECT_EQ(defeat().defeatState, DefeatState::MoveCount);
+  EXPECT_EQ(defeat().txtAgain->text(), "Try again\n+5moves");
+}
+
+TEST_F(ResultWindowsTest, OnlyBlueLeftPayForAClearAndHammerTheBlue) {
+  Boot({.level = 7, .clear = 0});
+  LoadLevel(kLastBlue, 7);
+  LoadRewardedAd();
+  ASSERT_TRUE(TapChar({1, 0}));
+  ASSERT_TRUE(RunUntil([&] { return DefeatShown(); }, Frames(1.2) + 1));
+  EXPECT_EQ(defeat().defeatState, DefeatState::OnlyBlue);
+  EXPECT_FALSE(defeat().txtDefeatTips->gameObject()->activeSelf());
+  EXPECT_EQ(defeat().txtAgain->text(), "Try again\n+1ClearItem");
+  LetOpen();
+
+  ASSERT_TRUE(TapUi("DefeatWindow", "DefeatWindow/bg/btnagain"));
+  WatchAd();
+  EXPECT_FALSE(IsOpen("DefeatWindow"));
+  EXPECT_EQ(Count(GameItemType::Clear), 1);
+  EXPECT_EQ(panel().txtRemoveCountTips->text(), "1");
+  EXPECT_FALSE(gm().isResultGames);
+  WaitClosed("DefeatWindow");
+
+  ASSERT_TRUE(driver->WaitIdle());
+  ASSERT_TRUE(TapUi("MainWindow", "MainWindow/btnRemove"));
+  ASSERT_TRUE(TapChar({0, 0}));
+  EXPECT_EQ(Count(GameItemType::Clear), 0);
+  ASSERT_TRUE(RunUntil([&] { return IsOpen("VictoryWindow"); }, Frames(3)));
+  EXPECT_EQ(gm().level_Total, 8);
+  LetOpen();
+
+  // Continue starts the level the win already moved on to.
+  ASSERT_TRUE(TapUi("VictoryWindow", "VictoryWindow/bg/btncontinue"));
+  EXPECT_FALSE(IsOpen("VictoryWindow"));
+  EXPECT_EQ(panel().txtLevel->text(), "Level 8");
+  EXPECT_EQ(gm().gameStatus, GameStatus::Playing);
+}
+
+TEST_F(ResultWindowsTest, RestartFromTheDefeatWindowReplaysTheSameLevelForFree) {
+  Boot({.level = 3});
+  LoadLevel(kBumpers, 3);
+  ASSERT_TRUE(TapChar({0, 0}));
+  ASSERT_TRUE(driver->WaitIdle());
+  LetOpen();
+  int progress = Reports("Level_Progress");
+
+  ASSERT_TRUE(TapUi("DefeatWindow", "DefeatWindow/bg/btnresume"));
+  EXPECT_FALSE(IsOpen("DefeatWindow"));
+  EXPECT_EQ(gm().level_Total, 3);
+  EXPECT_EQ(gm().level_Map, 3);
+  EXPECT_EQ(gm().leftMoveCount, 1);
+  EXPECT_EQ(gm().gameStatus, GameStatus::Playing);
+  EXPECT_TRUE(at({0, 0}) && at({0, 1}));
+  EXPECT_EQ(Reports("Level_Progress"), progress);
+  EXPECT_EQ(ads->RequestCount(AdFormat::Rewarded) > 0 && ads->lastRewarded ? ads->lastRewarded->shows : 0, 0);
+}
+
+TEST_F(ResultWindowsTest, NoAdReadyKeepsTheWindowAndShowsTheTip) {
+  Boot({.level = 3});
+  LoadLevel(kBumpers, 3);
+  ASSERT_TRUE(TapChar({0, 0}));
+  ASSERT_TRUE(driver->WaitIdle());
+  LetOpen();
+
+  ASSERT_TRUE(TapUi("DefeatWindow", "DefeatWindow/bg/btnagain"));
+  Run(30);
+  EXPECT_TRUE(DefeatShown());
+  EXPECT_TRUE(IsOpen("CVMsgTipWindow"));
+  EXPECT_EQ(CVMsgTipWindow::Instance()->txtTitle->text(), "Please wait, AD not ready");
+  EXPECT_EQ(gm().leftMoveCount, 0);
+  EXPECT_TRUE(gm().isResultGames);
+}
+
+}  // namespace
+}  // namespace screentest
