@@ -1,9 +1,10 @@
-// Board speed: the walk on a 60-tile board, the solver's states per second, and the level
-// tool's full check of the shipped maps.
+// Board speed: the walk on a 60-tile board, the solver's states per second, the level tool's
+// full check of the shipped maps, and the generator.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 
+#include "board/Generator.h"
 #include "board/KelTools.h"
 #include "board/LevelCheck.h"
 #include "board/LevelSource.h"
@@ -72,7 +73,7 @@ void BM_CheckPathRed60(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckPathRed60)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The largest shipped maps, solved with a new player's items.
+// Shipped maps (a middle one and the two hardest), solved with a new player's items.
 void BM_SolverStates(benchmark::State& state) {
   std::vector<LevelSource> levels;
   std::vector<std::string> problems;
@@ -88,6 +89,7 @@ void BM_SolverStates(benchmark::State& state) {
   SimState start = ToSimState(*level, map, kStartRotates, kStartClears);
   SolveOptions o;
   o.items = true;
+  o.deepen = true;  // as the check runs it
   o.rules = RulesForMap(level->number);
   size_t states = 0;
   for (auto _ : state) {
@@ -97,7 +99,7 @@ void BM_SolverStates(benchmark::State& state) {
   }
   state.counters["states/s"] = benchmark::Counter(double(states), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SolverStates)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolverStates)->Arg(20)->Arg(39)->Arg(40)->Unit(benchmark::kMillisecond);
 
 // The same work as `hexodus-levels check`: sources, build, freshness, level-data file, solves.
 void BM_CheckAllMaps(benchmark::State& state) {
@@ -111,5 +113,25 @@ void BM_CheckAllMaps(benchmark::State& state) {
   engine::Log::SetEnabled(true);
 }
 BENCHMARK(BM_CheckAllMaps)->Unit(benchmark::kMillisecond);
+
+// The generator: one proven map of the middle of the game (19 tiles, 8 moves, every colour, a
+// stop tile) per iteration, a fresh seed each time.
+void BM_GenerateMap(benchmark::State& state) {
+  GenerateOptions o;
+  o.tiles = 19;
+  o.moves = 8;
+  o.colours = {CharType::White, CharType::Yellow, CharType::Blue, CharType::Red};
+  o.stops = 1;
+  o.slack = 1;
+  int made = 0, candidates = 0;
+  for (auto _ : state) {
+    o.seed = uint64_t(++made);
+    GeneratedMap m = GenerateMap(o, 0);
+    candidates += m.attempts;
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["candidates/map"] = double(candidates) / std::max(made, 1);
+}
+BENCHMARK(BM_GenerateMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
                  "folder, created if missing)");
   app.add_option("--log-file", cfg.logFile, "Write the full log to PATH (stderr keeps warnings and errors)");
   app.add_option("--state-out", cfg.stateOut, "Write a JSON snapshot of the game to PATH at exit");
+  app.add_option("--write-log", cfg.writeLog,
+                 "Append a line \"key<TAB>kind<TAB>value\" to PATH after each write the preference store "
+                 "has committed (for crash tests)");
   app.add_option("--seed", cfg.seed, "Seed of the random generator (default: from the system)");
   app.add_option("--today", cfg.today, "The date the game sees, YYYY-MM-DD; time runs on from its midnight");
   app.add_option("--pref", cfg.prefs,
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
 
   std::string screenshot, windowSize = "540x960", fontDir;
-  bool softwareRender = false, mute = false;
+  bool gpu = false, mute = false;
   app.add_option("--screenshot", screenshot,
                  "Write the last frame as a PNG file at PATH (scripts can also say \"screenshot PATH\")");
   app.add_option("--window-size", windowSize, "Size of the window, or of headless screenshots, WxH (default 540x960)")
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
         return ParseSize(v, w, h) ? std::string() : std::string("must be WIDTHxHEIGHT, e.g. 540x960");
       });
   app.add_option("--font-dir", fontDir, "Folder of the DejaVu fonts (default: $HEXODUS_FONT_DIR or the system's)");
-  app.add_flag("--software-render", softwareRender, "Draw the window without the GPU");
+  app.add_flag("--gpu", gpu, "Draw the window with the GPU (default: the software renderer screenshots use)");
   app.add_flag("--mute", mute, "No sound");
 
   try {
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
     fo.headless = cfg.headless;
     ParseSize(windowSize, fo.width, fo.height);
     fo.fontDir = fontDir;
-    fo.softwareRenderer = softwareRender;
+    fo.gpu = gpu;
     fo.mute = mute;
     fo.processStart = processStart;
     std::string why;
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
     };
 #else
   (void)processStart;
-  (void)softwareRender;
+  (void)gpu;
   (void)mute;
   if (!cfg.headless) {
     std::fputs("hexodus: this build has no window (SDL was missing when it was built); run with --headless\n", stderr);

@@ -47,7 +47,7 @@ std::vector<Vector2Int> GrowBoard(Rng& rng, int tiles, const Vector2Int* via) {
           continue;
         int touching = 0;
         for (Vector2Int o : kNeighbours) touching += Has(board, v + o);
-        int weight = 1 << (2 * touching);
+        int weight = 1 << (3 * touching);
         spots.emplace_back(v, weight);
         total += weight;
       }
@@ -82,7 +82,9 @@ LevelSource Candidate(Rng& rng, const GenerateOptions& o, int number) {
   for (Vector2Int v : board) l.tiles.push_back({v, stopTiles.count(v) ? TileType::StopRed : TileType::NormalWhite, 0});
 
   int chars = o.chars;
-  if (chars <= 0) chars = rng.Between(std::max(2, (o.moves + 1) / 2), std::max(2, o.moves));
+  // Wins mostly need a move or two beyond one per character; a crowded board mostly just
+  // walks off, so fewer characters than moves make the better puzzles.
+  if (chars <= 0) chars = rng.Between(std::max(2, (o.moves + 1) / 2), std::max(2, o.moves * 3 / 4));
   chars = std::min(chars, int(board.size()));
   std::vector<Vector2Int> places = shuffle(board);
   if (o.hasPointer)  // the pointed-at character comes first and is never blue
@@ -115,6 +117,26 @@ LevelSource Candidate(Rng& rng, const GenerateOptions& o, int number) {
     c.name = std::string(words[int(c.type)]) + "_" + std::to_string(++counts[c.type]);
   }
   return l;
+}
+
+// A win that grinds: the same character bumping three times running (turning a yellow round
+// and round) is busywork, not a puzzle; nor is a yellow turned more than twice on average.
+bool Grinds(const SimMap& map, SimState s, const std::vector<Action>& actions) {
+  Simulator sim(map);
+  int yellows = 0;
+  for (uint8_t c : s.cells) yellows += c && SimChar::Unpack(c).type == CharType::Yellow;
+  int run = 0, turns = 0;
+  Action last{ActionKind::Clear, 0};
+  for (Action a : actions) {
+    StepReport r;
+    sim.Apply(s, a, &r);
+    bool bump = r.walk == MoveResult::Hit_Normal;
+    run = bump ? (a == last ? run + 1 : 1) : 0;
+    last = bump ? a : Action{ActionKind::Clear, 0};
+    turns += r.turnedYellow;
+    if (run >= 3) return true;
+  }
+  return turns > 2 * yellows;
 }
 
 // Tapping the character on `tile` first still wins in `best` moves.
@@ -152,21 +174,21 @@ int PlayAreaSize() {
 std::vector<std::string> GenerateOptionProblems(const GenerateOptions& o) {
   std::vector<std::string> p;
   if (o.tiles < 2 || o.tiles > PlayAreaSize())
-    p.push_back("tiles: " + std::to_string(o.tiles) + " is not between 2 and " + std::to_string(PlayAreaSize()) +
+    p.emplace_back("tiles: " + std::to_string(o.tiles) + " is not between 2 and " + std::to_string(PlayAreaSize()) +
                 " (the area the camera shows)");
-  if (o.moves < 1) p.push_back("moves: must be at least 1");
-  if (o.colours.empty()) p.push_back("colours: at least one");
+  if (o.moves < 1) p.emplace_back("moves: must be at least 1");
+  if (o.colours.empty()) p.emplace_back("colours: at least one");
   for (CharType t : o.colours)
-    if (int(t) < 1 || int(t) > 4) p.push_back("colours: unknown colour " + std::to_string(int(t)));
-  if (o.colours.size() == 1 && o.colours[0] == CharType::Blue) p.push_back("colours: blue alone can never move");
-  if (o.stops < 0 || o.stops >= o.tiles) p.push_back("stops: must be from 0 to tiles - 1");
-  if (o.chars < 0 || o.chars > o.tiles) p.push_back("chars: must be from 0 (any) to the number of tiles");
-  if (o.chars > 0 && o.chars < int(o.colours.size())) p.push_back("chars: fewer than the colours asked for");
-  if (o.slack < 0) p.push_back("slack: must not be negative");
-  if (o.count < 1) p.push_back("count: must be at least 1");
-  if (o.firstNumber < 1) p.push_back("first: map numbers start at 1");
-  if (o.hasPointer && !InPlayArea(o.pointer)) p.push_back("pointer: " + o.pointer.ToString() + " is outside the play area");
-  if (o.hasPointer && o.colours.size() == 1 && o.colours[0] == CharType::Blue) p.push_back("pointer: needs a colour that can be tapped");
+    if (int(t) < 1 || int(t) > 4) p.emplace_back("colours: unknown colour " + std::to_string(int(t)));
+  if (o.colours.size() == 1 && o.colours[0] == CharType::Blue) p.emplace_back("colours: blue alone can never move");
+  if (o.stops < 0 || o.stops >= o.tiles) p.emplace_back("stops: must be from 0 to tiles - 1");
+  if (o.chars < 0 || o.chars > o.tiles) p.emplace_back("chars: must be from 0 (any) to the number of tiles");
+  if (o.chars > 0 && o.chars < int(o.colours.size())) p.emplace_back("chars: fewer than the colours asked for");
+  if (o.slack < 0) p.emplace_back("slack: must not be negative");
+  if (o.count < 1) p.emplace_back("count: must be at least 1");
+  if (o.firstNumber < 1) p.emplace_back("first: map numbers start at 1");
+  if (o.hasPointer && !InPlayArea(o.pointer)) p.emplace_back("pointer: " + o.pointer.ToString() + " is outside the play area");
+  if (o.hasPointer && o.colours.size() == 1 && o.colours[0] == CharType::Blue) p.emplace_back("pointer: needs a colour that can be tapped");
   return p;
 }
 
@@ -185,13 +207,20 @@ GeneratedMap GenerateMap(const GenerateOptions& o, int index) {
     so.stateLimit = o.stateLimit;
     Solution sol = Solve(map, start, so);
     if (!sol.solved || sol.moves != o.moves) continue;
-    if (WalkOffsWin(map, start)) continue;
+    if (WalkOffsWin(map, start) || Grinds(map, start, sol.actions)) continue;
     if (!UsesEverything(o, FiguresOf(map, start, {}, sol.actions))) continue;
     if (o.hasPointer && !StartsABestWin(map, start, o.pointer, sol.moves, o.stateLimit)) continue;
     SimState play = ToSimState(l, map);
     double wins = RandomPlayWins(map, play, {}, kGeneratorPlays, rng.Next());
     if (wins > o.maxRandomWins) continue;
+    SolveOptions items;
+    items.items = true;
+    items.deepen = true;
+    items.stateLimit = o.maxCheckStates;
+    Solution withItems = Solve(map, ToSimState(l, map, kStartRotates, kStartClears), items);
+    if (!withItems.solved) continue;
     l.title = "Generated " + std::to_string(o.seed) + "/" + std::to_string(index);
+    out.withItems = std::move(withItems);
     out.level = std::move(l);
     out.solution = std::move(sol);
     out.randomWins = wins;

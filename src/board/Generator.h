@@ -31,6 +31,9 @@ struct GenerateOptions {
   double maxRandomWins = 0.25;     // refuse maps random play wins more often than this
   int attempts = 200'000;          // candidates tried per map before giving up on it
   size_t stateLimit = 500'000;     // per candidate search
+  // Refuse maps whose search with a new player's items (what `check` runs) explores more
+  // states than this, so the check of every map stays quick.
+  size_t maxCheckStates = 100'000;
   // After each candidate: (maps done, maps wanted, candidates tried for the current map).
   std::function<void(int, int, int)> progress;
 };
@@ -38,6 +41,7 @@ struct GenerateOptions {
 struct GeneratedMap {
   LevelSource level;
   Solution solution;
+  Solution withItems;  // with one Rotate and one Clear
   double randomWins = 0;
   int attempts = 0;  // candidates tried before this one
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 #include "board/Lessons.h"
 #include "board/Random.h"
@@ -62,7 +63,8 @@ int Need(const SimMap& map, SimState start, const Solution& best, const SolveOpt
 // Every state that taps alone reach within the budget and that leaves only blue characters.
 std::vector<SimState> OnlyBlueStates(const Simulator& sim, const SimState& start) {
   std::vector<SimState> found;
-  std::set<std::vector<uint8_t>> seen{start.cells};
+  auto key = [](const SimState& s) { return std::string(s.cells.begin(), s.cells.end()); };
+  std::unordered_set<std::string> seen{key(start)};
   std::deque<SimState> todo{start};
   std::vector<Action> actions;
   while (!todo.empty()) {
@@ -72,7 +74,7 @@ std::vector<SimState> OnlyBlueStates(const Simulator& sim, const SimState& start
     for (Action a : actions) {
       SimState t = s;
       sim.Apply(t, a);
-      if (!seen.insert(t.cells).second) continue;
+      if (!seen.insert(key(t)).second) continue;
       if (t.CharCount() && t.OnlyBlue()) found.push_back(t);
       else if (t.movesLeft > 0 && t.CharCount()) todo.push_back(std::move(t));
     }
@@ -191,28 +193,25 @@ double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& 
   Rng rng(seed);
   std::vector<Action> actions;
   int wins = 0;
-  std::vector<SimState> next;
+  std::vector<Action> useful;
+  SimState s, t;
   for (int k = 0; k < plays; ++k) {
-    SimState s = start;
+    s = start;
     Verdict v = sim.Judge(s);
     while (v == Verdict::None) {
       sim.Actions(s, actions, s.rotates > 0 || s.clears > 0);
       // The player soon learns that bumping a white changes nothing: only moves that change
       // the board are picked.
-      next.clear();
-      std::vector<Verdict> verdicts;
+      useful.clear();
       for (Action a : actions) {
-        SimState t = s;
-        StepReport r;
-        sim.Apply(t, a, &r);
-        if (t.cells == s.cells) continue;
-        next.push_back(std::move(t));
-        verdicts.push_back(r.verdict);
+        t = s;
+        sim.Apply(t, a);
+        if (t.cells != s.cells) useful.push_back(a);
       }
-      if (next.empty()) break;
-      size_t pick = size_t(rng.Below(int(next.size())));
-      s = std::move(next[pick]);
-      v = verdicts[pick];
+      if (useful.empty()) break;
+      StepReport r;
+      sim.Apply(s, useful[size_t(rng.Below(int(useful.size())))], &r);
+      v = r.verdict;
     }
     wins += v == Verdict::Win;
   }
@@ -277,7 +276,8 @@ MapReport CheckMap(const LevelSource& level, const CheckOptions& options) {
   const SimState bare = ToSimState(level, map);
   const SimState withItems = ToSimState(level, map, stock.rotates, stock.clears);
   const SolveOptions plain = Options(options, rules, false, name);
-  const SolveOptions items = Options(options, rules, true, name);
+  SolveOptions items = Options(options, rules, true, name);
+  items.deepen = true;
   r.bare = Solve(map, bare, plain);
   r.items = Solve(map, withItems, items);
   const bool lesson = IsLessonMap(level.number);

@@ -36,13 +36,18 @@ SimMap::SimMap(const std::vector<std::pair<Vector2Int, TileType>>& tiles) {
   }
 }
 
+// The solver calls these on every state: plain loops over the bytes.
 int SimState::CharCount() const {
-  return int(std::count_if(cells.begin(), cells.end(), [](uint8_t c) { return c != 0; }));
+  int n = 0;
+  const uint8_t* c = cells.data();
+  for (size_t i = 0, e = cells.size(); i < e; ++i) n += c[i] != 0;
+  return n;
 }
 
 bool SimState::OnlyBlue() const {
-  for (uint8_t c : cells)
-    if (c && SimChar::Unpack(c).type != CharType::Blue) return false;
+  const uint8_t* c = cells.data();
+  for (size_t i = 0, e = cells.size(); i < e; ++i)
+    if (c[i] && (c[i] & 7) != uint8_t(CharType::Blue)) return false;
   return true;
 }
 

@@ -75,7 +75,9 @@ struct Step {
 
 int MovesLowerBound(const SimState& s) {
   int alive = 0, freeReds = 0;
-  for (uint8_t b : s.cells) {
+  const uint8_t* cells = s.cells.data();
+  for (size_t i = 0, e = s.cells.size(); i < e; ++i) {
+    uint8_t b = cells[i];
     if (!b) continue;
     ++alive;
     SimChar c = SimChar::Unpack(b);
@@ -84,7 +86,9 @@ int MovesLowerBound(const SimState& s) {
   return std::max(0, alive - s.clears - freeReds);
 }
 
-Solution Solve(const SimMap& map, const SimState& startIn, const SolveOptions& options) {
+namespace {
+
+Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOptions& options) {
   Solution sol;
   Simulator sim(map, options.rules);
   SimState start = startIn;
@@ -95,7 +99,7 @@ Solution Solve(const SimMap& map, const SimState& startIn, const SolveOptions& o
 
   std::vector<uint8_t> key(stride);
   auto encode = [&](const SimState& s) {
-    std::copy(s.cells.begin(), s.cells.end(), key.begin());
+    std::memcpy(key.data(), s.cells.data(), n);
     key[n] = uint8_t(std::clamp(s.rotates, 0, 255));
     key[n + 1] = uint8_t(std::clamp(s.clears, 0, 255));
   };
@@ -199,6 +203,25 @@ Solution Solve(const SimMap& map, const SimState& startIn, const SolveOptions& o
     layer.swap(next);
   }
   sol.states = table.size();
+  return sol;
+}
+
+}  // namespace
+
+Solution Solve(const SimMap& map, const SimState& start, const SolveOptions& options) {
+  if (!options.deepen) return SolveWithin(map, start, options);
+  SimState s = start;
+  if (!options.items) s.rotates = s.clears = 0;
+  size_t states = 0;
+  Solution sol;
+  for (int budget = std::min(std::max(1, MovesLowerBound(s)), start.movesLeft); budget <= start.movesLeft; ++budget) {
+    s.movesLeft = budget;
+    sol = SolveWithin(map, s, options);
+    states += sol.states;
+    if (sol.solved || sol.gaveUp || states > options.stateLimit) break;
+  }
+  sol.states = states;
+  sol.gaveUp = sol.gaveUp || (!sol.solved && states > options.stateLimit);
   return sol;
 }
 

@@ -14,6 +14,10 @@ struct SolveOptions {
   SimRules rules;
   bool items = false;                 // use the Rotate and Clear items in the start state
   size_t stateLimit = 20'000'000;     // give up beyond this many distinct states
+  // Search within 1, 2, 3 ... moves up to the budget, each time afresh: the same answer, and
+  // far fewer states when the best win is well inside the budget (as with items), since each
+  // search cuts every state that cannot finish within its own bound.
+  bool deepen = false;
   // Called about every million states with (states so far, moves of the layer in work).
   std::function<void(size_t, int)> progress;
 };

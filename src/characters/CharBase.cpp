@@ -255,8 +255,7 @@ bool CharBase::Move_Stop(const MoveObjs& objs) {
 
 void CharBase::Hit(std::function<void()> CallBack) {
   if (char_Ani) char_Ani->SetTrigger("Hitted");
-  int i = engine::engine().RandomRange(0, 2);
-  if (size_t(i) < emojiList.size() && emojiList[size_t(i)]) emojiList[size_t(i)]->Play();
+  PlayEmoji(size_t(engine::engine().RandomRange(0, 2)));
   charMoveProxy->FlashModel(1, 0.4f, 0.0f, FlashType::Main);
   auto go = ItemGO;
   ToolMgr::Instance().DelayCallBack(
@@ -264,6 +263,19 @@ void CharBase::Hit(std::function<void()> CallBack) {
         if (go && CallBack) CallBack();
       },
       kHitReaction);
+}
+
+void CharBase::PlayEmoji(size_t index) {
+  if (index >= emojiList.size() || !emojiList[index]) return;
+  engine::Ref<engine::ParticleSystem> fx = emojiList[index];
+  fx->gameObject()->SetActive(true);
+  fx->Play();
+  if (fx->loop) return;
+  ToolMgr::Instance().DelayCallBack(
+      [fx] {
+        if (fx && !fx->isPlaying()) fx->gameObject()->SetActive(false);
+      },
+      fx->startDelay + fx->duration + 0.05f);
 }
 
 void CharBase::Hide() {

@@ -81,6 +81,8 @@ class CharBase {
 
   // Wraps a callback so that it runs only while this controller exists.
   std::function<void()> Guarded(std::function<void()> fn) const;
+  // Plays emoji effect `index` (0 disappointed, 1 shocked); its object is active only while it plays.
+  void PlayEmoji(size_t index);
   // Whether the scene object is still there (the level was not torn down).
   bool Exists() const { return bool(ItemGO); }
   // Something of this character is still playing: its tap pulse or hammer, its motion, a flash.

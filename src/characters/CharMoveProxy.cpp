@@ -377,6 +377,13 @@ void CharMoveProxy::KickOut(bool isRedVer, float rangeAngle, std::vector<Action>
   Vector3 impulse = forceDirection.normalized() * forceAmount;
   SpawnHitFx(charTrans->position(), {rangeAngle + 90.0f, rangeAngle + 105.0f, rangeAngle + 75.0f});
 
+  // The bodies sleep while the figure is animated; they wake for the throw.
+  auto wake = [](const engine::Ref<engine::RagdollController>& r) {
+    if (!r) return;
+    for (auto& b : r->bodies())
+      if (b) b->SetEnabled(true);
+  };
+  wake(charBase->ragdoll);
   // The body mesh goes limp with the pelvis it hangs from.
   auto limp = [](const engine::Ref<engine::Renderer>& mesh, const engine::Ref<engine::Rigidbody>& pelvis) {
     if (mesh && pelvis) mesh->transform().SetParent(&pelvis->transform(), true);
@@ -391,6 +398,7 @@ void CharMoveProxy::KickOut(bool isRedVer, float rangeAngle, std::vector<Action>
     if (shadowGO) shadowGO->SetActive(false);
     if (charBase->ragdoll) charBase->ragdoll->SetDead();
     ImpulseNextFrame(charBase->rootRB, impulse);
+    if (red) wake(red->rideRagdoll);
     if (red && red->rideRagdoll) red->rideRagdoll->SetDead();
     if (red) ImpulseNextFrame(red->rootRB_rideVer, impulse * 1.5f);
   } else {

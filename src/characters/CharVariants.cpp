@@ -37,7 +37,7 @@ class ControllerRides : public RideQuery {
 
 void Char_Yellow::Hit(std::function<void()> CallBack) {
   if (char_Ani) char_Ani->SetTrigger("Hitted");
-  if (emojiList.size() > 1 && emojiList[1]) emojiList[1]->Play();
+  PlayEmoji(1);
   charInfo->charDir = KelTools::Clockwise(charInfo->charDir);
   charDir = charInfo->charDir;
   auto go = ItemGO;

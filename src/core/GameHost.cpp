@@ -180,6 +180,8 @@ int GameHost::OpenStore() {
   auto store = std::make_shared<engine::SqlitePreferenceStore>((dir / "prefs.db").string());
   if (!store->healthy())
     return Fail(ExitCode::DataDir, fmt::format("cannot open the preference store in {}", dir.string()));
+  if (!store->SetWriteLog(config_.writeLog))
+    return Fail(ExitCode::DataDir, "cannot write the log of writes " + config_.writeLog);
   engine::Prefs::Install(store);
   return ExitCode::Ok;
 }

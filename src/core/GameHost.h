@@ -30,6 +30,8 @@ struct GameConfig {
   // reported in the snapshot under "prefs".
   std::vector<std::string> prefs;
   std::string scene = "Main";
+  // Appends a line per committed write of the preference store to this file (crash tests).
+  std::string writeLog;
 
   // For in-process use (tests): a store to use instead of the data folder's, and a clock.
   std::shared_ptr<engine::PreferenceStore> store;

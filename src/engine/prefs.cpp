@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -64,6 +66,76 @@ std::string MoveAside(const std::string& path) {
   }
   return {};
 }
+
+// The value of a row whose kind is in column `first`.
+std::optional<Value> Column(sqlite3_stmt* st, int first) {
+  switch (sqlite3_column_int(st, first)) {
+    case kInt: return Value(int(sqlite3_column_int64(st, first + 1)));
+    case kFloat:
+      // SQLite keeps a NaN as NULL.
+      if (sqlite3_column_type(st, first + 2) == SQLITE_NULL) return Value(std::numeric_limits<float>::quiet_NaN());
+      return Value(float(sqlite3_column_double(st, first + 2)));
+    case kString: {
+      const void* t = sqlite3_column_blob(st, first + 3);
+      int n = sqlite3_column_bytes(st, first + 3);
+      return Value(t ? std::string(static_cast<const char*>(t), size_t(n)) : std::string());
+    }
+    default: return std::nullopt;
+  }
+}
+
+// ---- the log of writes ----
+
+const char* KindName(const Value& v) {
+  static const char* const names[] = {"int", "float", "string"};
+  return names[v.index()];
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ValueText(const Value& v) {
+  if (auto* i = std::get_if<int>(&v)) return std::to_string(*i);
+  if (auto* f = std::get_if<float>(&v)) {
+    if (std::isnan(*f)) return "nan";
+    if (std::isinf(*f)) return *f > 0 ? "inf" : "-inf";
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, *f);
+    return std::string(buf, r.ptr);
+  }
+  return Escaped(std::get<std::string>(v));
+}
+
+// Reads every row of the store file at `path` that can be read, in the given rowid order,
+// without writing to it. Stops at the first page that fails.
+void ReadRows(const std::string& path, const char* order, std::map<std::string, Value>& out) {
+  sqlite3* ro = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    std::string sql = std::string("SELECT key, kind, ival, fval, sval FROM kv ORDER BY rowid ") + order;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(ro, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const void* k = sqlite3_column_blob(st, 0);
+        std::string key(k ? static_cast<const char*>(k) : "", size_t(sqlite3_column_bytes(st, 0)));
+        if (auto v = Column(st, 1)) out.emplace(std::move(key), std::move(*v));
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(ro);
+}
 }  // namespace
 
 struct SqlitePreferenceStore::Impl {
@@ -80,8 +152,21 @@ struct SqlitePreferenceStore::Impl {
   bool hideStored = false;  // a DeleteAll that did not reach the file
   bool writeFailureLogged = false;
   bool readFailureLogged = false;
+  std::FILE* writeLog = nullptr;
 
-  ~Impl() { Close(); }
+  ~Impl() {
+    Close();
+    if (writeLog) std::fclose(writeLog);
+  }
+
+  // One line of the log of writes; `pending` marks a write about to be tried.
+  void LogWrite(bool pending, const std::string& key, const char* kind, const std::string& value) {
+    if (!writeLog) return;
+    std::string line = (pending ? "?\t" : "") + Escaped(key) + '\t' + kind + '\t' + value + '\n';
+    std::fwrite(line.data(), 1, line.size(), writeLog);
+    std::fflush(writeLog);
+  }
+  void LogSet(bool pending, const std::string& key, const Value& v) { LogWrite(pending, key, KindName(v), ValueText(v)); }
 
   void Close() {
     for (sqlite3_stmt** st : {&get, &set, &del, &delAll}) {
@@ -157,35 +242,31 @@ struct SqlitePreferenceStore::Impl {
   void LoadReadOnly() {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return;
-    sqlite3* ro = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(ro, "SELECT key, kind, ival, fval, sval FROM kv", -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-          std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
-          if (auto v = Column(st, 1)) overlay[key] = *v;
-        }
-      }
-      sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(ro);
+    std::map<std::string, Value> rows;
+    ReadRows(path, "ASC", rows);
+    ReadRows(path, "DESC", rows);
+    for (auto& [k, v] : rows) overlay[k] = std::move(v);
   }
 
-  // The value of a row whose kind is in column `first`.
-  static std::optional<Value> Column(sqlite3_stmt* st, int first) {
-    switch (sqlite3_column_int(st, first)) {
-      case kInt: return Value(int(sqlite3_column_int64(st, first + 1)));
-      case kFloat:
-        // SQLite keeps a NaN as NULL.
-        if (sqlite3_column_type(st, first + 2) == SQLITE_NULL) return Value(std::numeric_limits<float>::quiet_NaN());
-        return Value(float(sqlite3_column_double(st, first + 2)));
-      case kString: {
-        const void* t = sqlite3_column_blob(st, first + 3);
-        int n = sqlite3_column_bytes(st, first + 3);
-        return Value(t ? std::string(static_cast<const char*>(t), size_t(n)) : std::string());
+  // Copies into this (fresh) store what can still be read of the unreadable file moved to
+  // `from`: a scan from each end, so a bad page costs only the values on and between bad pages.
+  // Returns how many values came back.
+  int Salvage(const std::string& from) {
+    std::map<std::string, Value> rows;
+    ReadRows(from, "ASC", rows);
+    ReadRows(from, "DESC", rows);
+    if (rows.empty() || Exec("BEGIN IMMEDIATE") != SQLITE_OK) return 0;
+    for (auto& [k, v] : rows) {
+      if (!BindAndSet(k, v)) {
+        Exec("ROLLBACK");
+        return 0;
       }
-      default: return std::nullopt;
     }
+    if (Exec("COMMIT") != SQLITE_OK) {
+      Exec("ROLLBACK");
+      return 0;
+    }
+    return int(rows.size());
   }
 
   static void BindKey(sqlite3_stmt* st, const std::string& key) {
@@ -238,10 +319,14 @@ struct SqlitePreferenceStore::Impl {
       overlay[key] = std::move(v);
       return;
     }
+    LogSet(true, key, v);
     if (!BindAndSet(key, v)) {
       WriteFailed("writing \"" + key + "\"");
       overlay[key] = std::move(v);
-    } else if (hideStored) {
+      return;
+    }
+    LogSet(false, key, v);
+    if (hideStored) {
       overlay[key] = std::move(v);
     } else {
       overlay.erase(key);
@@ -254,34 +339,54 @@ struct SqlitePreferenceStore::Impl {
   }
 
   void Delete(const std::string& key) {
-    if (db && !BindAndDelete(key)) {
-      WriteFailed("deleting \"" + key + "\"");
-      overlay[key] = std::nullopt;
-      return;
+    if (db) {
+      LogWrite(true, key, "delete", "");
+      if (!BindAndDelete(key)) {
+        WriteFailed("deleting \"" + key + "\"");
+        overlay[key] = std::nullopt;
+        return;
+      }
+      LogWrite(false, key, "delete", "");
     }
     overlay.erase(key);
   }
 
   void DeleteAll() {
     overlay.clear();
-    if (db && !Step(delAll)) {
-      WriteFailed("deleting all keys");
-      hideStored = true;
-      return;
+    if (db) {
+      LogWrite(true, "", "delete-all", "");
+      if (!Step(delAll)) {
+        WriteFailed("deleting all keys");
+        hideStored = true;
+        return;
+      }
+      LogWrite(false, "", "delete-all", "");
     }
     hideStored = false;
+  }
+
+  void LogReplay(bool pending) {
+    if (hideStored) LogWrite(pending, "", "delete-all", "");
+    for (auto& [k, v] : overlay) {
+      if (v)
+        LogSet(pending, k, *v);
+      else
+        LogWrite(pending, k, "delete", "");
+    }
   }
 
   // Writes what earlier failures left in memory, all or nothing.
   void Replay() {
     if (overlay.empty() && !hideStored) return;
     if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+    LogReplay(true);
     bool ok = !hideStored || Step(delAll);
     for (auto& [k, v] : overlay) {
       if (!ok) break;
       ok = v ? BindAndSet(k, *v) : BindAndDelete(k);
     }
     if (ok && Exec("COMMIT") == SQLITE_OK) {
+      LogReplay(false);
       overlay.clear();
       hideStored = false;
     } else {
@@ -292,6 +397,9 @@ struct SqlitePreferenceStore::Impl {
   void Save() {
     if (!db) return;
     Replay();
+    if (!overlay.empty() || hideStored)
+      Log::Error(fmt::format("Preference store {}: {} changes could not be written ({}); they are lost when the game closes",
+                             path, overlay.size() + (hideStored ? 1 : 0), Error()));
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     if (rc != SQLITE_OK)
       Log::Warning(fmt::format("Preference store {}: checkpoint failed ({}); the data is safe in the log", path, Error()));
@@ -303,6 +411,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) : impl_(st
   impl_->healthy = &healthy_;
   std::error_code ec;
   if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+  if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec)
+    Log::Warning(fmt::format("Preference store {} is empty (0 bytes): nothing stored is left; starting a fresh one", path));
   std::string err;
   OpenResult r = impl_->Open(err);
   if (r == OpenResult::Corrupt) {
@@ -316,6 +426,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) : impl_(st
     Log::Error(fmt::format("Preference store {} is unreadable ({}); moved it to {} and started a fresh one", path, err,
                            aside));
     r = impl_->Open(err);
+    if (r == OpenResult::Ok) {
+      int n = impl_->Salvage(aside);
+      Log::Warning(fmt::format("Preference store {}: recovered {} values from {}", path, n, aside));
+    }
   }
   if (r != OpenResult::Ok) {
     Log::Error(fmt::format("Preference store {} cannot be opened ({}); values are kept in memory only", path, err));
@@ -351,6 +465,15 @@ bool SqlitePreferenceStore::HasKey(const std::string& key) { return impl_->Looku
 void SqlitePreferenceStore::DeleteKey(const std::string& key) { impl_->Delete(key); }
 void SqlitePreferenceStore::DeleteAll() { impl_->DeleteAll(); }
 void SqlitePreferenceStore::Save() { impl_->Save(); }
+
+bool SqlitePreferenceStore::SetWriteLog(const std::string& path) {
+  if (impl_->writeLog) std::fclose(impl_->writeLog);
+  impl_->writeLog = nullptr;
+  if (path.empty()) return true;
+  impl_->writeLog = std::fopen(path.c_str(), "ab");
+  if (!impl_->writeLog) Log::Error(fmt::format("Preference store {}: cannot write the log of writes {}", path_, path));
+  return impl_->writeLog != nullptr;
+}
 
 // ---------------- the engine's store ----------------
 

@@ -3,7 +3,8 @@
 // The desktop store is SQLite in the data folder (prefs.db): every write is its own committed
 // transaction in WAL mode, so a killed process loses nothing it had written; Save() is a full
 // checkpoint. Keys are always bound parameters. A store file that cannot be opened or fails its
-// integrity check is moved aside (prefs.db.corrupt-<n>), logged, and a fresh store is started.
+// integrity check is moved aside (prefs.db.corrupt-<n>), logged, and a fresh store is started
+// with every value that could still be read from it.
 // MemoryPreferenceStore serves tests.
 #pragma once
 
@@ -80,6 +81,15 @@ class SqlitePreferenceStore : public PreferenceStore {
   void Save() override;
   bool healthy() const override { return healthy_; }
   const std::string& path() const { return path_; }
+
+  // Keeps a log of writes in the text file at `path` (appended to; empty: none), so a crash test
+  // can tell what a killed process had stored. After each write the file has committed, a line
+  // "key<TAB>kind<TAB>value" with kind int, float, string, delete (value empty) or delete-all
+  // (key and value empty); before it, the same fields behind "?<TAB>", so the write a process
+  // died in can be told apart. Floats are written exactly (shortest round trip, nan, inf);
+  // backslash, tab, newline and carriage return in keys and texts as \\ \t \n \r. Each line is
+  // handed to the system before the write returns. False when the file cannot be opened.
+  bool SetWriteLog(const std::string& path);
 
  private:
   struct Impl;

@@ -141,7 +141,11 @@ bool ReadMarked(Resources& r, const fs::path& base, const std::string& path, con
   if (!r.ReadFile(WithExt(base, ".json"), text)) return false;
   nlohmann::json j;
   if (!ParseJsonLogged(text, path + ".json", j)) return false;
-  if (!j.is_object() || !j.contains(marker)) return false;
+  if (!j.is_object() || !j.contains(marker)) {
+    // Another kind of resource counts as missing; say why, since the file is there.
+    Log::Warning(fmt::format("{}.json: not a {} resource (no \"{}\" member); read as missing", path, marker, marker));
+    return false;
+  }
   out = std::move(j[marker]);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/LocalAssetMgr.h"
 #include "engine/log.h"
+#include "engine/media.h"
 #include "engine/object.h"
 
 namespace LevelArt {
@@ -9,9 +10,9 @@ namespace LevelArt {
 namespace {
 
 // Children of the template become children of the target under their own names; the
-// template root's components (the collider) are added to the target itself.
-bool Dress(engine::GameObject& target, const std::string& path, const char* marker) {
-  if (target.transform().Find(marker)) return false;
+// template root's components (collider, mesh) are added to the target itself.
+bool Dress(engine::GameObject& target, const std::string& path, bool dressed) {
+  if (dressed) return false;
   auto tmpl = LocalAssetMgr::Instance().Load_Prefab(path);
   if (!tmpl) return false;
   for (auto& comp : tmpl->components()) {
@@ -32,7 +33,11 @@ std::string TileTemplate(TileType type) {
   return "Tile/Tile_" + ToString(type == TileType::None ? TileType::NormalWhite : type);
 }
 
-bool DressChar(engine::GameObject& target, CharType type) { return Dress(target, CharTemplate(type), "CharacterRoot"); }
-bool DressTile(engine::GameObject& target, TileType type) { return Dress(target, TileTemplate(type), "TileModel"); }
+bool DressChar(engine::GameObject& target, CharType type) {
+  return Dress(target, CharTemplate(type), target.transform().Find("CharacterRoot") != nullptr);
+}
+bool DressTile(engine::GameObject& target, TileType type) {
+  return Dress(target, TileTemplate(type), bool(target.GetComponent<engine::MeshFilter>()));
+}
 
 }  // namespace LevelArt

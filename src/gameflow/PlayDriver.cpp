@@ -19,6 +19,7 @@
 #include "engine/physics.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
+#include "engine/ui_events.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/ResultWindows.h"
@@ -352,6 +353,18 @@ std::optional<Vector2> PlayDriver::WindowControlPoint(const std::string& window,
   return Vector2{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
 }
 
+bool PlayDriver::UiTopIs(Vector2 point, const std::string& window, const std::string& path) {
+  auto* es = engine::EventSystem::current();
+  if (!es) return false;
+  auto hits = es->RaycastAll(point);
+  if (hits.empty() || !hits.front().gameObject) return false;
+  auto win = WindowMgr::Instance().GetWindow(window);
+  engine::Transform* control = win && win->gameObject() ? win->gameObject()->transform().Find(path) : nullptr;
+  for (engine::Transform* t = &hits.front().gameObject->transform(); t; t = t->parent())
+    if (t == control) return true;
+  return false;
+}
+
 bool PlayDriver::DismissPopups() {
   if (auto no = WindowControlPoint("RateWindow", kRateNo)) {
     TapScreen(*no);
@@ -375,8 +388,16 @@ bool PlayDriver::UseItem(board::ActionKind kind, Vector2Int tile, std::string* w
   auto& gm = GameMgr::Instance();
   GameItemType type = kind == board::ActionKind::Rotate ? GameItemType::Rotate : GameItemType::Clear;
   // The item button when the main screen shows it, else what that button does.
-  auto button = WindowControlPoint("MainWindow", type == GameItemType::Rotate ? kRotateButton : kHammerButton);
-  if (button && !PointOverUi(*button)) button.reset();  // not reachable by a tap
+  const char* path = type == GameItemType::Rotate ? kRotateButton : kHammerButton;
+  auto button = WindowControlPoint("MainWindow", path);
+  // A window still closing may lie over the button for a moment.
+  auto& e = engine::engine();
+  for (int i = 0; button && i < 300 && !UiTopIs(*button, "MainWindow", path); ++i) {
+    host_.RunFrames(1);
+    button = WindowControlPoint("MainWindow", path);
+    if (e.quitRequested()) return false;
+  }
+  if (button && !UiTopIs(*button, "MainWindow", path)) button.reset();
   if (button && gm.itemProxy->CountOf(type) > 0) {
     TapScreen(*button);
   } else if (!gm.itemProxy || !gm.itemProxy->TrySelectItem(type)) {
@@ -470,13 +491,30 @@ bool PlayDriver::PlayCurrentLevel(std::string* why) {
 
 void PlayDriver::ContinueVictory() {
   auto& windows = WindowMgr::Instance();
-  if (windows.IsOpen(ResultWindows::kVictory) && UiScreenPoint(kVictoryContinue)) {
-    TapUi(kVictoryContinue);
-    return;
+  auto& gm = GameMgr::Instance();
+  if (windows.IsOpen(ResultWindows::kVictory)) {
+    // The window's continue button, once its opening animation lets a tap reach it.
+    auto& e = engine::engine();
+    for (int i = 0; i < 300 && !e.quitRequested(); ++i) {
+      auto p = WindowControlPoint(ResultWindows::kVictory, kVictoryContinue);
+      if (p && UiTopIs(*p, ResultWindows::kVictory, kVictoryContinue)) {
+        int plays = int(gm.reportedEvents().size());
+        TapScreen(*p);
+        if (int(gm.reportedEvents().size()) > plays) return Settle();  // the next level has started
+        break;
+      }
+      host_.RunFrames(1);
+    }
   }
   windows.CloseWindow(ResultWindows::kVictory);
-  GameMgr::Instance().LoadLevel();
-  host_.RunFrames(1);
+  gm.LoadLevel();
+  Settle();
+}
+
+void PlayDriver::Settle() {
+  // The level's tutorial step comes one frame after the load; closing windows fade out.
+  host_.RunFrames(2);
+  WaitForPlay();
 }
 
 PlayDriver::AutoplayReport PlayDriver::Autoplay(int levels) {

@@ -74,6 +74,8 @@ class PlayDriver {
   // A screen point of a window's control (`window` as WindowMgr names it, `path` under the
   // window's object), when the window is open and the control active.
   static std::optional<engine::Vector2> WindowControlPoint(const std::string& window, const std::string& path);
+  // Whether the user interface element a press at `point` lands on is that control (or inside it).
+  static bool UiTopIs(engine::Vector2 point, const std::string& window, const std::string& path);
   // Answers the pop-ups a player meets on the way (the rating prompt) the way a player who
   // does not want them would; true when one was answered.
   bool DismissPopups();
@@ -89,6 +91,8 @@ class PlayDriver {
 
  private:
   bool UseItem(board::ActionKind kind, engine::Vector2Int tile, std::string* why);
+  // After a level load: its first frames, and the screen's centre free of windows.
+  void Settle();
   // Waits for `tile`'s character to be free of windows, answering pop-ups on the way.
   bool ClearWayTo(engine::Vector2Int tile, std::string* why);
   GameHost& host_;

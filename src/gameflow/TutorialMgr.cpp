@@ -19,18 +19,32 @@ void TutorialMgr::TryShowTips(int levelIndex) {
     Send::SendMsg(SendType::SetItemButton, {true});
   };
   switch (levelIndex) {
-    case 1: pointAt({-1, 2}); break;
+    case 1:
+      pointAt({-1, 2});
+      break;
     case 2:
       TryShowItemTips(true, 0);
       Send::SendMsg(SendType::TryUnlockItem, {0});
       break;
-    case 4: pointAt({-2, 3}); break;
-    case 7: pointAt({-1, 2}); break;
+    case 4:
+      pointAt({-2, 3});
+      break;
+    case 7:
+      pointAt({-1, 2});
+      break;
     // The rating prompt; the buttons stay hidden until the next level's step.
-    case 8: Send::SendMsg(SendType::ShowRate); break;
-    case 10: pointAt({-1, 1}); break;
-    case 13: pointAt({0, 0}); break;
-    default: Send::SendMsg(SendType::SetItemButton, {true}); break;
+    case 8:
+      Send::SendMsg(SendType::ShowRate);
+      break;
+    case 10:
+      pointAt({-1, 1});
+      break;
+    case 13:
+      pointAt({0, 0});
+      break;
+    default:
+      Send::SendMsg(SendType::SetItemButton, {true});
+      break;
   }
 }
 

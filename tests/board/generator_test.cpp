@@ -17,6 +17,7 @@ GenerateOptions Small(uint64_t seed) {
   o.slack = 1;
   o.count = 3;
   o.seed = seed;
+  o.maxRandomWins = 0.9;  // small maps are easy; a tighter cap only makes the test slow
   return o;
 }
 

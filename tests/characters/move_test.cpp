@@ -26,7 +26,7 @@ TEST_F(MoveTest, FallEmptiesTheBoardAtTheTapAndTheVictoryWindowFollowsTheFallByO
   EXPECT_EQ(gm().leftMoveCount, 2);
   EXPECT_EQ(gm().moveCount, 1);
   EXPECT_EQ(gm().gameStatus, GameStatus::Win);
-  EXPECT_EQ(gm().level_Total, 2);
+  EXPECT_EQ(gm().level_Total, 4);  // the fixture plays it as level 3
   EXPECT_TRUE(c->isLastWinView);
   EXPECT_FALSE(gm().CanClick());
   EXPECT_EQ(ResultWindows::RequestCount(ResultWindows::kVictory), 0);

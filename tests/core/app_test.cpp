@@ -28,7 +28,9 @@ class AppTest : public ::testing::Test {
   // Exit code of one run; its stderr is kept in `err`. Every argument is ours, quoted.
   int Run(const std::string& args, const std::string& env = "") {
     std::string errFile = (dir / "stderr.txt").string();
-    std::string cmd = env + " '" + kBin + "' " + args + " > /dev/null 2> '" + errFile + "'";
+    // Every run is offscreen: test machines have no display.
+    std::string all = args.find("--headless") == std::string::npos ? "--headless " + args : args;
+    std::string cmd = env + " '" + kBin + "' " + all + " > /dev/null 2> '" + errFile + "'";
     int rc = std::system(cmd.c_str());
     std::ifstream f(errFile);
     std::stringstream s;

@@ -128,6 +128,10 @@ TEST_F(FlowTest, FortyMapsWrapAroundSkippingTheTwoLessonMaps) {
   gm().Debug_Level_Pre();
   EXPECT_EQ(gm().level_Map, 40);
   EXPECT_EQ(gm().level_Total, 81);
+  // A level file without levels leaves nothing to wrap around to: reported, no division by 0.
+  gm().MaxLevelCount = 0;
+  gm().Level_Win();
+  EXPECT_TRUE(game->log().Contains(engine::LogLevel::Error, "there are no levels to go on to"));
 }
 
 TEST_F(FlowTest, LevelEventsReportStartsProgressAndWins) {
@@ -135,7 +139,7 @@ TEST_F(FlowTest, LevelEventsReportStartsProgressAndWins) {
   ASSERT_FALSE(gm().reportedEvents().empty());
   EXPECT_EQ(EventsFrom(0), (std::vector<std::string>{"Level_Started:1"}));
   size_t n = gm().reportedEvents().size();
-  LoadLevel("budget 3\ntile 0 0\ntile 0 1\nchar white 0 0 Upper\n");
+  LoadLevel("budget 3\ntile 0 0\ntile 0 1\nchar white 0 0 Upper\n", 1, 1);
   Tap({0, 0});
   EXPECT_EQ(EventsFrom(n), (std::vector<std::string>{"Level_Started:1", "Level_Win:2"}));
   n = gm().reportedEvents().size();

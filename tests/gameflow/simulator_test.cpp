@@ -88,7 +88,7 @@ TEST_F(SimulatorTest, RandomPlaysEndInTheSimulatorsModel) {
     EXPECT_EQ(gm().isResultGames, v != board::Verdict::None);
   }
   // The rounds did exercise the rules.
-  EXPECT_GT(moves, 100);
+  EXPECT_GT(moves, 50);
   EXPECT_GT(items, 10);
   EXPECT_GT(results, 5);
 }

@@ -1,13 +1,10 @@
 // The main screen's panel on the shipped maps and templates: which item buttons the level the
 // screen opens on unlocks, counts and advertisement badges, the selection hint, and restart.
-#include "screens_fixture.h"
-
 #include "core/Send.h"
+#include "screens_fixture.h"
 
 namespace screentest {
 namespace {
-
-using engine::Vector2Int;
 
 class MainPanelTest : public ScreensTest {};
 
@@ -51,10 +48,11 @@ TEST_F(MainPanelTest, AnEmptyItemOffersAnAdWhosePayoutSelectsIt) {
   EXPECT_TRUE(panel().rotationSelectTips->activeSelf());
 
   // The bought item is used like any other: the next character tap turns it and spends it.
-  CharBase* c = at({0, -1});
-  ASSERT_TRUE(c);
+  auto v = AnyTappable();
+  ASSERT_TRUE(v);
+  CharBase* c = at(*v);
   CharDir before = c->charInfo->charDir;
-  ASSERT_TRUE(TapChar({0, -1}));
+  ASSERT_TRUE(TapChar(*v));
   EXPECT_NE(c->charInfo->charDir, before);
   EXPECT_EQ(Count(GameItemType::Rotate), 0);
   EXPECT_TRUE(panel().rotationAdsTips->activeSelf());
@@ -100,16 +98,19 @@ TEST_F(MainPanelTest, TheTutorialsHideRequestRestoresExactlyTheUnlockedButtons) 
 
 TEST_F(MainPanelTest, RestartReplaysTheLevelWithItsFullBudget) {
   Boot({.level = 3});
-  ASSERT_TRUE(TapChar({0, -1}));
+  const int budget = Budget();
+  auto v = AnyTappable();
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(TapChar(*v));
   ASSERT_TRUE(driver->WaitIdle());
-  EXPECT_EQ(panel().txtMoves->text(), "6 Moves");
+  EXPECT_EQ(panel().txtMoves->text(), std::to_string(budget - 1) + " Moves");
   int progress = Reports("Level_Progress"), started = Reports("Level_Started");
 
   ASSERT_TRUE(TapUi("MainWindow", "MainWindow/btnRestart"));
   EXPECT_EQ(panel().txtLevel->text(), "Level 3");
-  EXPECT_EQ(panel().txtMoves->text(), "7 Moves");
+  EXPECT_EQ(panel().txtMoves->text(), std::to_string(budget) + " Moves");
   EXPECT_EQ(gm().level_Map, 3);
-  EXPECT_TRUE(at({0, -1}));
+  EXPECT_TRUE(at(*v));
   EXPECT_EQ(Reports("Level_Progress"), progress);
   EXPECT_EQ(Reports("Level_Started"), started + 1);
 }

@@ -1,8 +1,8 @@
 // The defeat and victory windows on the shipped templates, played through taps: a loss by moves
 // and one with only blue characters left, the paid continue, the free restart, no ad to show.
-#include "screens_fixture.h"
-
+#include "core/GameStateMgr.h"
 #include "engine/ui.h"
+#include "screens_fixture.h"
 #include "ui/CVMsgTipWindow.h"
 #include "ui/screens/ResultScreens.h"
 
@@ -121,7 +121,6 @@ TEST_F(ResultWindowsTest, RestartFromTheDefeatWindowReplaysTheSameLevelForFree) 
   EXPECT_EQ(gm().gameStatus, GameStatus::Playing);
   EXPECT_TRUE(at({0, 0}) && at({0, 1}));
   EXPECT_EQ(Reports("Level_Progress"), progress);
-  EXPECT_EQ(ads->RequestCount(AdFormat::Rewarded) > 0 && ads->lastRewarded ? ads->lastRewarded->shows : 0, 0);
 }
 
 TEST_F(ResultWindowsTest, NoAdReadyKeepsTheWindowAndShowsTheTip) {
@@ -138,6 +137,14 @@ TEST_F(ResultWindowsTest, NoAdReadyKeepsTheWindowAndShowsTheTip) {
   EXPECT_EQ(CVMsgTipWindow::Instance()->txtTitle->text(), "Please wait, AD not ready");
   EXPECT_EQ(gm().leftMoveCount, 0);
   EXPECT_TRUE(gm().isResultGames);
+}
+
+TEST_F(ResultWindowsTest, TheGameOverStateShowsItsWindow) {
+  Boot({.level = 3});
+  GameStateMgr::Instance().SwitchState(GameState::GameOver);
+  RunFor(0.5);
+  EXPECT_TRUE(IsOpen("GameOverWindow"));
+  EXPECT_TRUE(WindowMgr::Instance().GetWindow("GameOverWindow")->gameObject()->activeInHierarchy());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -12,13 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/LevelSource.h"
 #include "board/MapMgr.h"
+#include "board/Solver.h"
 #include "characters/CharBase.h"
 #include "core/LocalSave.h"
 #include "core/ObjectPool.h"
+#include "engine/bridge.h"
 #include "engine/registry.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
@@ -35,11 +37,11 @@ namespace screentest {
 inline int Frames(double seconds) { return int(std::ceil(seconds * 60.0 - 1e-3)); }
 
 struct Start {
-  int level = 1;        // running level number the game starts on
-  int map = 0;          // 0: the level's own map
-  int rotate = 1;       // stored item counts (a new player has 1 of each)
+  int level = 1;   // running level number the game starts on
+  int map = 0;     // 0: the level's own map
+  int rotate = 1;  // stored item counts (a new player has 1 of each)
   int clear = 1;
-  int rateCount = 0;    // stored "RateCount"
+  int rateCount = 0;       // stored "RateCount"
   bool enableFPS = false;  // the developer panel's switch
 };
 
@@ -47,7 +49,9 @@ class ScreensTest : public ::testing::Test {
  protected:
   using AdFormat = sdk_services::AdFormat;
 
-  void Boot(Start s = {}, std::shared_ptr<engine::MemoryPreferenceStore> store = nullptr) {
+  // Boots the game on `s` (or on a store kept from an earlier boot) and, unless `play` is false,
+  // runs until the level is on screen and its tutorial step has run.
+  void Boot(Start s = {}, std::shared_ptr<engine::MemoryPreferenceStore> store = nullptr, bool play = true) {
     driver.reset();
     game.reset();
     harness::Options o;
@@ -69,9 +73,15 @@ class ScreensTest : public ::testing::Test {
     if (s.enableFPS) ::unsetenv("HEXODUS_ASSETS");
     // Before the first frame: the SDK asks for its network only once it starts.
     sdk_services::Services().ads = ads = std::make_shared<sdk_services::FakeAdNetwork>();
+    game->engine().Get<engine::BridgeService>().Set(bridge = std::make_shared<engine::RecordingBridge>());
     driver = std::make_unique<PlayDriver>(game->host());
-    ASSERT_TRUE(driver->WaitForPlay());
-    game->RunFrames(1);  // the level's tutorial step
+    if (!play) return;
+    // The level on screen and the loading screen gone (a dialog the level's step opens may cover
+    // the board, so this does not wait for a free screen).
+    ASSERT_TRUE(RunUntil([] { return bool(MapViewMgr::Instance().curLevelView); }, 60));
+    ASSERT_TRUE(
+        RunUntil([] { return !WindowMgr::Instance().GetWindow("LoadingWindow")->gameObject()->activeSelf(); }, 120));
+    game->RunFrames(1);
   }
   // A copy of the shipped assets whose SDK settings switch the frame-rate overlay on; made once
   // per test run.
@@ -80,7 +90,9 @@ class ScreensTest : public ::testing::Test {
     static const std::string dir = [] {
       fs::path root = fs::temp_directory_path() / ("hexodus_screens_" + std::to_string(::getpid()));
       fs::remove_all(root);
-      fs::copy(fs::path(HEXODUS_SOURCE_DIR) / "assets" / "Resources", root / "Resources", fs::copy_options::recursive);
+      fs::create_directories(root);
+      for (const char* part : {"Resources", "Scenes"})
+        fs::copy(fs::path(HEXODUS_SOURCE_DIR) / "assets" / part, root / part, fs::copy_options::recursive);
       fs::path settings = root / "Resources" / "SDKBundle" / "Settings.json";
       std::ifstream in(settings);
       auto j = nlohmann::json::parse(in);
@@ -114,7 +126,9 @@ class ScreensTest : public ::testing::Test {
   void Run(int frames) { game->RunFrames(frames); }
   void RunFor(double seconds) { game->RunFrames(Frames(seconds)); }
   template <class P>
-  bool RunUntil(P pred, int maxFrames = 900) { return game->RunUntil(pred, maxFrames); }
+  bool RunUntil(P pred, int maxFrames = 900) {
+    return game->RunUntil(pred, maxFrames);
+  }
 
   // Shows `text` (level-source format) as map `number` of the running level.
   void LoadLevel(const std::string& text, int number = 1) {
@@ -135,6 +149,68 @@ class ScreensTest : public ::testing::Test {
     gm().LoadLevel();
     Run(1);
   }
+
+  // ---- the shipped maps, whatever their layout: moves found with the level tool's solver ----
+  struct Step {
+    board::ActionKind kind;
+    engine::Vector2Int tile;
+  };
+  // A winning sequence for the board on screen with the items allowed (rotates, clears in hand at
+  // most), or empty when there is none.
+  std::vector<Step> Solution(int rotates = 0, int clears = 0) {
+    auto b = PlayDriver::CurrentBoard();
+    if (!b) return {};
+    b->state.rotates = std::min(b->state.rotates, rotates);
+    b->state.clears = std::min(b->state.clears, clears);
+    board::SolveOptions opt;
+    opt.rules = b->rules;
+    opt.items = rotates > 0 || clears > 0;
+    opt.deepen = true;
+    board::Solution sol = board::Solve(b->map, b->state, opt);
+    std::vector<Step> out;
+    for (auto& a : sol.actions) out.push_back({a.kind, b->map.Coord(a.tile)});
+    return out;
+  }
+  // Taps that leave only blue characters on the board on screen, shortest first; empty when
+  // no sequence within the budget does.
+  std::vector<engine::Vector2Int> TapsToOnlyBlue() {
+    auto b = PlayDriver::CurrentBoard();
+    if (!b) return {};
+    board::Simulator sim(b->map, b->rules);
+    std::vector<std::pair<board::SimState, std::vector<engine::Vector2Int>>> queue{{b->state, {}}};
+    std::vector<board::Action> acts;
+    for (size_t i = 0; i < queue.size() && i < 200000; ++i) {
+      auto [st, path] = queue[i];
+      if (st.CharCount() > 0 && st.OnlyBlue()) return path;
+      if (sim.Judge(st) != board::Verdict::None && i > 0) continue;
+      sim.Actions(st, acts, false);
+      for (auto a : acts) {
+        auto next = st;
+        if (!sim.Apply(next, a)) continue;
+        auto p = path;
+        p.push_back(b->map.Coord(a.tile));
+        queue.push_back({next, std::move(p)});
+      }
+    }
+    return {};
+  }
+  // A character on the board that takes a tap (not blue, not busy), other than `except`.
+  std::optional<engine::Vector2Int> AnyTappable(std::optional<engine::Vector2Int> except = std::nullopt) {
+    for (auto& c : view().charViews) {
+      if (!c->charInfo || !c->charInfo->Visible() || c->charInfo->charType == CharType::Blue) continue;
+      if (!c->charInfo->CanClick || c->charInfo->v2 == except) continue;
+      if (at(c->charInfo->v2) != c.get() || !PlayDriver::CharScreenPoint(c->charInfo->v2)) continue;
+      return c->charInfo->v2;
+    }
+    return std::nullopt;
+  }
+  // A map of the shipped level list with a tile at `v`, or 0.
+  static int MapWithTile(engine::Vector2Int v) {
+    for (auto& [number, info] : MapMgr::Instance().levelDic)
+      if (info && info->mapData.Find(v)) return number;
+    return 0;
+  }
+  int Budget() { return MapMgr::Instance().GetCurrentLevelInfo()->maxMoveCount; }
 
   // ---- windows ----
   static bool IsOpen(const std::string& window) { return WindowMgr::Instance().IsOpen(window); }
@@ -185,6 +261,7 @@ class ScreensTest : public ::testing::Test {
   std::unique_ptr<harness::TestGame> game;
   std::unique_ptr<PlayDriver> driver;
   std::shared_ptr<sdk_services::FakeAdNetwork> ads;
+  std::shared_ptr<engine::RecordingBridge> bridge;
 };
 
 }  // namespace screentest

@@ -222,7 +222,8 @@ int GenerateMaps(GenerateOptions o, const std::string& colours, double maxRandom
     std::string head = "# generated: seed " + std::to_string(o.seed) + ", stream " + std::to_string(i) + "; optimal " +
                        std::to_string(m.solution.moves) + " moves (" +
                        ToString(FiguresOf(map, ToSimState(m.level, map), {}, m.solution.actions)) +
-                       "), random play wins " + share + "\n";
+                       "), random play wins " + share + ", states " + std::to_string(m.solution.states) + "/" +
+                       std::to_string(m.withItems.states) + "\n";
     std::string text = head + FormatLevelSource(m.level);
     if (outDir.empty()) {
       report << text << "\n";
@@ -301,6 +302,9 @@ int main(int argc, char** argv) {
   generate->add_option("--max-random-wins", maxRandom, "refuse maps that random play wins more often (percent)")
       ->capture_default_str();
   generate->add_option("--attempts", gen.attempts, "candidates tried per map before giving up")->capture_default_str();
+  generate->add_option("--max-check-states", gen.maxCheckStates,
+                       "refuse maps whose search with items explores more states (keeps `check` quick)")
+      ->capture_default_str();
   generate->add_option("--out", outDir, "write NN.txt sources into this folder instead of printing them");
   std::vector<int> pointer;
   generate->add_option("--pointer", pointer, "X Y: a character there whose tap starts a best win (a tutorial pointer)")

@@ -91,8 +91,10 @@ FigurePose PoseFor(const FigureInput& in) {
     p.headZ = 18;
   } else if (s == "Fall") {
     Flail(in, p);
-  } else if (s == "Walk") {
-    Walk(in, p);
+  } else if (s == "Walk" || (in.groundSpeed > 0.3f && s != "ReadyToClear" && !in.rider)) {
+    FigureInput w = in;
+    if (s != "Walk") w.stateTime = in.time;
+    Walk(w, p);
   } else if (s == "Hit" && t < 0.8f) {  // the walker runs into someone and recoils
     float k = t < 0.12f ? t / 0.12f : std::max(0.0f, 1 - (t - 0.12f) / 0.68f);
     p.leanX = -24 * k;
@@ -175,8 +177,9 @@ void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
   // The head tips back a little, so the face looks up at a camera above the board.
   Affine neck = hips * Affine::Translate({0, 0.26f, 0}) * Affine::Rotate(p.headX - 16, p.headY, p.headZ);
   part(neck, {0, 0.18f, 0}, {0.44f, 0.36f, 0.38f}, Slot::Main);
-  // A tuft at the back of the head: from behind, where there is no face, it says "going away".
-  part(neck, {0, 0.3f, -0.215f}, {0.2f, 0.16f, 0.08f}, Slot::Accent);
+  // Hair over the back half of the head: seen from above the head is split light (the face's
+  // side) and dark (the back), and from behind, where there is no face, it says "going away".
+  part(neck, {0, 0.29f, -0.1f}, {0.47f, 0.2f, 0.22f}, Slot::Accent);
 
   const float fz = 0.191f;  // just in front of the face
   auto eyes = [&](float w, float h, float y) {

@@ -21,6 +21,9 @@ struct FigureInput {
   bool limp = false;           // the ragdoll has taken over (knocked out)
   bool rider = false;          // a small figure riding on another one's head
   float time = 0;              // a running clock for loops that outlast a state
+  // Moving over the ground (units per second): a figure carried along by a move, whatever its
+  // animator says (the walk back after a bump), walks.
+  float groundSpeed = 0;
 };
 
 enum class FaceKind { Calm, Shocked, Dizzy, Happy };

@@ -34,13 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kUiLayer = 5;
 
-bool HaveDisplayHint() {
-  const char* d = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  const char* v = std::getenv("SDL_VIDEODRIVER");
-  return (d && *d) || (w && *w) || (v && *v);
-}
-
 class SdlFrontEnd final : public FrontEnd {
  public:
   ~SdlFrontEnd() override {
@@ -59,6 +52,8 @@ class SdlFrontEnd final : public FrontEnd {
     opened_ = o.processStart ? *o.processStart : Clock::now();
     int w = std::max(o.width, 16), h = std::max(o.height, 16);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+    // A software-drawn window goes straight to the window system, not through a GL texture.
+    if (!o.gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (o.headless) {
       if (SDL_Init(0) != 0) {
@@ -72,11 +67,28 @@ class SdlFrontEnd final : public FrontEnd {
         return false;
       }
     } else {
+      // With no desktop session in sight, skip the drivers that need one (they only complain on
+      // stderr) and try the console's.
+      auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+      };
+      if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
       if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = fmt::format(
-            "no display to open a window on ({}{}); run with --headless to play offscreen "
+            "no display to open a window on ({}); run with --headless to play offscreen "
             "(--screenshot PATH saves what it shows)",
-            HaveDisplayHint() ? "" : "DISPLAY is not set: ", SDL_GetError());
+            SDL_GetError());
+        return false;
+      }
+      // SDL falls back on drivers that draw nowhere when it finds no display; unless someone
+      // asked for one of those on purpose, that is no display.
+      const char* driver = SDL_GetCurrentVideoDriver();
+      const char* asked = std::getenv("SDL_VIDEODRIVER");
+      if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !(asked && *asked)) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless "
+                "to play offscreen (--screenshot PATH saves what it shows)";
         return false;
       }
       window_ = SDL_CreateWindow("Hexodus", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -86,10 +98,10 @@ class SdlFrontEnd final : public FrontEnd {
         return false;
       }
       SDL_SetWindowMinimumSize(window_, 120, 200);
-      Uint32 flags = o.softwareRenderer ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-      if (o.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+      Uint32 flags = o.gpu ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+      if (o.gpu && o.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
       renderer_ = SDL_CreateRenderer(window_, -1, flags);
-      if (!renderer_ && !o.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer_ && o.gpu) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       if (!renderer_) {
         error = fmt::format("cannot draw in the window: {}", SDL_GetError());
         return false;
@@ -410,8 +422,8 @@ class SdlFrontEnd final : public FrontEnd {
   }
 
   void SetIcon(engine::Engine& e) {
-    // assets/desktop/hexodus.png, beside the resource root.
-    fs::path icon = e.Get<engine::Resources>().root().parent_path() / "desktop" / "hexodus.png";
+    // assets/desktop/hexodus-64.png, beside the resource root.
+    fs::path icon = e.Get<engine::Resources>().root().parent_path() / "desktop" / "hexodus-64.png";
     std::error_code ec;
     if (!fs::is_regular_file(icon, ec)) return;
     if (SDL_Surface* s = IMG_Load(icon.string().c_str())) {

@@ -30,8 +30,9 @@ struct FrontEndOptions {
   // Folder of the DejaVu fonts; empty: $HEXODUS_FONT_DIR, then the usual system folders.
   std::string fontDir;
   bool vsync = true;
-  // Windowed: draw with SDL's software renderer instead of the GPU (less memory, no driver).
-  bool softwareRenderer = false;
+  // Windowed: draw with the GPU. By default the window is drawn by the same software renderer
+  // as screenshots (identical pictures, no graphics driver loaded, a small memory footprint).
+  bool gpu = false;
   // Windowed: open with no audio device even when one exists.
   bool mute = false;
   // When the process started, for the first-frame report (default: when the front end opens).

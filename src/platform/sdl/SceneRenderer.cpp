@@ -36,7 +36,7 @@ std::array<Color, 7> SlotColours(const Material* m) {
   c[int(Slot::White)] = {1, 1, 1, main.a};
   c[int(Slot::Main)] = main;
   c[int(Slot::Side)] = Scale(main, 0.8f);
-  c[int(Slot::Accent)] = m && m->HasProperty("_HeadColor") ? m->GetColor("_HeadColor") : Scale(main, 0.62f);
+  c[int(Slot::Accent)] = m && m->HasProperty("_HeadColor") ? m->GetColor("_HeadColor") : Scale(main, 0.68f);
   c[int(Slot::Accent)].a = main.a;
   c[int(Slot::Dark)] = {0.13f, 0.11f, 0.12f, main.a};
   c[int(Slot::Light)] = Color::LerpUnclamped(main, Color::white(), 0.4f);
@@ -144,7 +144,12 @@ void SceneRenderer::Collect(engine::Engine& e) {
   e.ForEachObject(
       [&](GameObject& go) {
         auto renderer = go.GetComponent<engine::Renderer>();
-        if (!renderer || !renderer->enabled()) return;
+        if (!renderer) {
+          // An effect with nothing to show it by: its look comes from its name.
+          if (auto ps = go.GetComponent<engine::ParticleSystem>(); ps && ps->isPlaying()) CollectEffect(go, *ps);
+          return;
+        }
+        if (!renderer->enabled()) return;
         auto filter = go.GetComponent<engine::MeshFilter>();
         std::string name;
         Vector3 size{1, 1, 1};
@@ -204,6 +209,18 @@ void SceneRenderer::Collect(engine::Engine& e) {
               track.seenFrame = frame_;
               in.idleIndex = idle;
               in.idleTime = now - track.since;
+              Vector3 pos = t.position();
+              if (track.lastTime >= 0 && now > track.lastTime) {
+                Vector3 d = pos - track.lastPos;
+                d.y = 0;
+                float v = d.magnitude() / (now - track.lastTime);
+                track.speed += (v - track.speed) * 0.5f;
+              } else if (now != track.lastTime) {
+                track.speed = 0;
+              }
+              track.lastPos = pos;
+              track.lastTime = now;
+              in.groundSpeed = track.speed;
             }
             float outline = 0;
             if (it.material && it.material->shader.find("Outline") != std::string::npos)
@@ -228,6 +245,45 @@ void SceneRenderer::Collect(engine::Engine& e) {
   // Forget animators that are gone.
   if (idle_.size() > 256)
     std::erase_if(idle_, [&](const auto& kv) { return kv.second.seenFrame != frame_; });
+}
+
+void SceneRenderer::CollectEffect(GameObject& go, const engine::ParticleSystem& ps) {
+  static const NamedMesh* sad = FindNamedMesh("emoji_disappointed");
+  static const NamedMesh* shocked = FindNamedMesh("emoji_shocked");
+  static const NamedMesh* spark = FindNamedMesh("fx_spark");
+  static const std::shared_ptr<Material> bubble = [] {
+    auto m = std::make_shared<Material>("Unlit/Transparent");
+    m->SetColor(Color::white());
+    return m;
+  }();
+  static const std::shared_ptr<Material> hot = [] {
+    auto m = std::make_shared<Material>("Particles/Additive");
+    m->SetColor({1, 0.9f, 0.4f, 1});
+    return m;
+  }();
+  const std::string& name = go.name();
+  Item it;
+  bool emoji = true;
+  if (name.find("Disappointed") != std::string::npos || name.find("Sad") != std::string::npos) {
+    it.mesh = sad;
+  } else if (name.find("Shock") != std::string::npos || name.find("Emoji") != std::string::npos) {
+    it.mesh = shocked;
+  } else {
+    it.mesh = spark;
+    emoji = false;
+  }
+  const engine::Transform& t = go.transform();
+  it.material = emoji ? bubble : hot;
+  it.additive = !emoji;
+  it.lit = false;
+  it.fx = ps.duration > 0 ? std::clamp(ps.time() / ps.duration, 0.0f, 1.0f) : 0.0f;
+  it.layer = go.layer();
+  it.group = go.InstanceId();
+  it.yaw = t.eulerAngles().y;
+  it.world = Affine::Translate(t.position());
+  it.centre = t.position();
+  it.radius = (emoji ? 0.225f : 0.15f) * std::fabs(t.lossyScale().x);
+  items_.push_back(std::move(it));
 }
 
 void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& view, DrawList& out) const {

@@ -65,8 +65,12 @@ class SceneRenderer {
     int index = -1;
     float since = -100;
     int seenFrame = 0;
+    Vector3 lastPos;
+    float lastTime = -1;
+    float speed = 0;  // horizontal, smoothed
   };
 
+  void CollectEffect(engine::GameObject& go, const engine::ParticleSystem& ps);
   void Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth);
   void Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive, const SDL_Vertex& a,
             const SDL_Vertex& b, const SDL_Vertex& c);

@@ -269,9 +269,22 @@ TextLayout TextRenderer::Layout(const engine::Text& label, float boxW, float box
     size = best;
   }
   lay = Lay(label, runs, family, size, boxW, pxPerUnit);
-
-  // Lines that do not fit are cut (the first always shows).
   bool truncate = label.verticalOverflow == engine::VerticalWrapMode::Truncate;
+
+  // DejaVu runs wider than the fonts labels are usually measured with: rather than cut words
+  // off, a label that would lose lines is set up to a third smaller until it fits.
+  if (!label.resizeTextForBestFit && truncate && lay.height > boxH + 0.5f) {
+    for (int step = 1; step <= 8; ++step) {
+      int smaller = std::max(1, int(std::lround(float(label.fontSize) * (1.0f - 0.05f * float(step)))));
+      TextLayout t = Lay(label, runs, family, smaller, boxW, pxPerUnit);
+      if (t.height <= boxH + 0.5f) {
+        lay = std::move(t);
+        break;
+      }
+    }
+  }
+
+  // Lines that still do not fit are cut (the first always shows).
   int keepLines = int(lay.lines.size());
   if (truncate && keepLines > 1) {
     keepLines = 1;

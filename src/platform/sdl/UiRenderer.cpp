@@ -54,7 +54,28 @@ SDL_Texture* UiRenderer::SpriteTexture(const engine::Sprite& s) {
   return tex;
 }
 
-void UiRenderer::Rounded(const Quad& q, float w, float h, float radius, SDL_Color col, DrawList& out) {
+std::array<bool, 4> UiRenderer::RoundedCorners(const engine::RectTransform& rt) {
+  std::array<bool, 4> round{true, true, true, true};
+  auto* parent = dynamic_cast<engine::RectTransform*>(rt.parent());
+  if (!parent) return round;
+  auto panel = parent->gameObject()->GetComponent<engine::Image>();
+  if (!panel || panel->sprite || !panel->enabled()) return round;
+  // A corner on one edge of a rounded panel (not at the panel's own corner) continues the
+  // panel's straight edge: a header across the top keeps its lower corners square.
+  engine::Vector3 c[4], p[4];
+  rt.GetWorldCorners(c);
+  parent->GetWorldCorners(p);
+  float tol = 0.01f * std::max(std::fabs(p[2].x - p[0].x), std::fabs(p[2].y - p[0].y));
+  for (int i = 0; i < 4; ++i) {
+    bool side = std::fabs(c[i].x - p[0].x) < tol || std::fabs(c[i].x - p[2].x) < tol;
+    bool end = std::fabs(c[i].y - p[0].y) < tol || std::fabs(c[i].y - p[2].y) < tol;
+    if (side != end) round[i] = false;
+  }
+  return round;
+}
+
+void UiRenderer::Rounded(const Quad& q, float w, float h, float radius, SDL_Color col, DrawList& out,
+                         std::array<bool, 4> round) {
   if (radius <= 0.5f) {
     out.Quad(V(q.c[0], col), V(q.c[1], col), V(q.c[2], col), V(q.c[3], col));
     return;
@@ -63,10 +84,17 @@ void UiRenderer::Rounded(const Quad& q, float w, float h, float radius, SDL_Colo
   std::vector<SDL_FPoint> pts;
   pts.push_back(q.At(0.5f, 0.5f));
   const int seg = 6;
-  // Corner centres anticlockwise from the bottom right, in canvas units.
+  // Corners anticlockwise from the bottom right, in canvas units; `round` is indexed bottom
+  // left, top left, top right, bottom right.
   const float cx[4] = {w - radius, w - radius, radius, radius};
   const float cy[4] = {radius, h - radius, h - radius, radius};
+  const int which[4] = {3, 2, 1, 0};
+  const float ux[4] = {1, 1, 0, 0}, uy[4] = {0, 1, 1, 0};
   for (int k = 0; k < 4; ++k) {
+    if (!round[which[k]]) {
+      pts.push_back(q.At(ux[k], uy[k]));
+      continue;
+    }
     float a0 = -kPi / 2 + k * kPi / 2;
     for (int i = 0; i <= seg; ++i) {
       float a = a0 + (kPi / 2) * float(i) / seg;
@@ -78,7 +106,7 @@ void UiRenderer::Rounded(const Quad& q, float w, float h, float radius, SDL_Colo
 }
 
 void UiRenderer::DrawImage(engine::Image& img, const Quad& q, float w, float h, SDL_Color col, bool square,
-                           DrawList& out) {
+                           DrawList& out, std::array<bool, 4> round) {
   using engine::Image;
   SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite) : nullptr;
   float fill = img.fillAmount();
@@ -114,7 +142,7 @@ void UiRenderer::DrawImage(engine::Image& img, const Quad& q, float w, float h, 
   if (!tex) {
     if (u0 == 0 && u1 == 1 && v0 == 0 && v1 == 1) {
       float radius = square || std::min(w, h) < 16 ? 0.0f : std::min(std::min(w, h) * 0.2f, 40.0f);
-      Rounded(q, w, h, radius, col, out);
+      Rounded(q, w, h, radius, col, out, round);
     } else {
       out.Quad(V(q.At(u0, v0), col), V(q.At(u0, v1), col), V(q.At(u1, v1), col), V(q.At(u1, v0), col));
     }
@@ -221,6 +249,7 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawLis
     auto shadows = go.GetComponents<engine::Shadow>();
     if (auto* img = dynamic_cast<engine::Image*>(g)) {
       bool square = r.width >= rootSize.x * 0.98f || r.height >= rootSize.y * 0.98f;
+      auto round = img->sprite || square ? std::array<bool, 4>{true, true, true, true} : RoundedCorners(*rt);
       for (auto& sh : shadows) {
         if (!sh->enabled()) continue;
         float a = sh->effectColor.a * (sh->useGraphicAlpha ? alpha : groupAlpha);
@@ -229,11 +258,11 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawLis
         SDL_FPoint d0 = q.At(0, 0), d1 = q.At(sh->effectDistance.x / std::max(r.width, 1.0f),
                                             sh->effectDistance.y / std::max(r.height, 1.0f));
         for (auto& c : sq.c) c = {c.x + d1.x - d0.x, c.y + d1.y - d0.y};
-        DrawImage(*img, sq, r.width, r.height, sc, square, out);
+        DrawImage(*img, sq, r.width, r.height, sc, square, out, round);
       }
       Color c = g->color;
       SDL_Color col = ToSdl({c.r * tint.r, c.g * tint.g, c.b * tint.b, 1}, alpha * tint.a);
-      DrawImage(*img, q, r.width, r.height, col, square, out);
+      DrawImage(*img, q, r.width, r.height, col, square, out, round);
     } else if (auto* raw = dynamic_cast<engine::RawImage*>(g)) {
       Color c = g->color;
       SDL_Color col = ToSdl({c.r * tint.r, c.g * tint.g, c.b * tint.b, 1}, alpha * tint.a);

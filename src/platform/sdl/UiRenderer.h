@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -44,10 +45,13 @@ class UiRenderer {
               c[0].y + u * (c[3].y - c[0].y) + v * (c[1].y - c[0].y)};
     }
   };
-  void DrawImage(engine::Image& img, const Quad& q, float w, float h, SDL_Color col, bool square, DrawList& out);
+  void DrawImage(engine::Image& img, const Quad& q, float w, float h, SDL_Color col, bool square, DrawList& out,
+                 std::array<bool, 4> round);
   void DrawText(engine::Text& t, const Quad& q, float w, float h, float pxPerUnit, engine::Color tint, float alpha,
                 DrawList& out, float du = 0, float dv = 0, const engine::Color* over = nullptr);
-  void Rounded(const Quad& q, float w, float h, float radius, SDL_Color col, DrawList& out);
+  void Rounded(const Quad& q, float w, float h, float radius, SDL_Color col, DrawList& out, std::array<bool, 4> round);
+  // Which corners (bottom left, top left, top right, bottom right) of a plain image are rounded.
+  static std::array<bool, 4> RoundedCorners(const engine::RectTransform& rt);
   SDL_Texture* SpriteTexture(const engine::Sprite& s);
 
   SDL_Renderer* renderer_;

@@ -83,15 +83,22 @@ void MainWin_DebugPanel::OnDefeat() {
 void MainWin_DebugPanel::OnCustom(int index) {
   auto& gm = GameMgr::Instance();
   switch (index) {
-    case 0: gm.LoadLevel(); break;
+    case 0:
+      gm.LoadLevel();
+      break;
     case 1:
       if (gm.itemProxy) gm.itemProxy->ChangeItemCount(GameItemType::Rotate, 1);
       break;
     case 2:
       if (gm.itemProxy) gm.itemProxy->ChangeItemCount(GameItemType::Clear, 1);
       break;
-    case 3: gm.ChangeClickCount(5); break;
-    case 4: gm.ChangeClickCount(-5); break;
-    default: break;  // more custom buttons than cheats: the extra ones do nothing
+    case 3:
+      gm.ChangeClickCount(5);
+      break;
+    case 4:
+      gm.ChangeClickCount(-5);
+      break;
+    default:
+      break;  // more custom buttons than cheats: the extra ones do nothing
   }
 }

@@ -129,7 +129,8 @@ void MainWin_MainPanel::OnClickItem(GameItemType type, const char* adName) {
   if (!gm.itemProxy) return;
   if (CountOf(type) <= 0) {
     // Bought with an advertisement; that is all this tap does.
-    AdManager::ShowRewardAD(adName, [type] { GrantItem(type); }, nullptr);
+    AdManager::ShowRewardAD(
+        adName, [type] { GrantItem(type); }, nullptr);
     return;
   }
   gm.itemProxy->TrySelectItem(type);

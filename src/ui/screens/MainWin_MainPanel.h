@@ -30,18 +30,18 @@ class MainWin_MainPanel {
 
   engine::Ref<engine::GameObject> ItemGO;
   engine::Ref<engine::Transform> Trans;
-  engine::Ref<engine::Text> txtLevel;              // "level"
-  engine::Ref<engine::Text> txtMoves;              // "level/moves"
-  engine::Ref<engine::Button> btnRotation;         // "btnRotation"
-  engine::Ref<engine::Text> txtRotationCountTips;  // "btnRotation/tips/Text"
+  engine::Ref<engine::Text> txtLevel;                  // "level"
+  engine::Ref<engine::Text> txtMoves;                  // "level/moves"
+  engine::Ref<engine::Button> btnRotation;             // "btnRotation"
+  engine::Ref<engine::Text> txtRotationCountTips;      // "btnRotation/tips/Text"
   engine::Ref<engine::GameObject> rotationAdsTips;     // "btnRotation/tips/ads"
   engine::Ref<engine::GameObject> rotationSelectTips;  // "btnRotation/SelectTips"
-  engine::Ref<engine::Button> btnRemove;           // "btnRemove" (the hammer)
-  engine::Ref<engine::Text> txtRemoveCountTips;    // "btnRemove/tips/Text"
+  engine::Ref<engine::Button> btnRemove;               // "btnRemove" (the hammer)
+  engine::Ref<engine::Text> txtRemoveCountTips;        // "btnRemove/tips/Text"
   engine::Ref<engine::GameObject> removeAdsTips;       // "btnRemove/tips/ads"
   engine::Ref<engine::GameObject> removeSelectTips;    // "btnRemove/SelectTips"
-  engine::Ref<engine::Button> btnRestart;          // "btnRestart"
-  engine::Ref<engine::Text> txtItemTips;           // "txtItemTips"
+  engine::Ref<engine::Button> btnRestart;              // "btnRestart"
+  engine::Ref<engine::Text> txtItemTips;               // "txtItemTips"
   // The game flow's items; none before the game flow has started.
   const std::map<GameItemType, std::unique_ptr<GameItem>>* itemInfo = nullptr;
   bool itemStatus_1 = false;  // the rotate button is unlocked

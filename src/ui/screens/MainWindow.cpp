@@ -12,12 +12,13 @@ constexpr const char* kOwner = "MainWindow";
 }
 
 void MainWindow::InitCtrl() {
-  screens::InstallAdTip();
   ScreensState::Register();
   auto* go = gameObject();
-  if (auto panel = screens::FindObject(go, "MainWindow", kOwner)) mainPanel = std::make_unique<MainWin_MainPanel>(panel.get());
+  if (auto panel = screens::FindObject(go, "MainWindow", kOwner))
+    mainPanel = std::make_unique<MainWin_MainPanel>(panel.get());
   tutorialTips = screens::FindObject(go, "Click", kOwner);
-  if (tutorialTips) tipsElement = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tutorialTips->transform()));
+  if (tutorialTips)
+    tipsElement = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tutorialTips->transform()));
   HidePointer();
 
   // The developer panel exists only in builds whose settings switch the frame-rate overlay on;

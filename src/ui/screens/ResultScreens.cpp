@@ -13,7 +13,6 @@ HEXODUS_COMPONENT(GameOverWindow);
 // ---------------------------------------------------------------- defeat
 
 void DefeatWindow::InitCtrl() {
-  screens::InstallAdTip();
   auto* go = gameObject();
   btnResume = screens::FindControl<engine::Button>(go, "DefeatWindow/bg/btnresume", "DefeatWindow");
   btnAgain = screens::FindControl<engine::Button>(go, "DefeatWindow/bg/btnagain", "DefeatWindow");
@@ -43,13 +42,16 @@ void DefeatWindow::ClearMsg() {
 void DefeatWindow::SetDefeatState(DefeatState state) {
   defeatState = state;
   switch (state) {
-    case DefeatState::OnlyBlue: screens::SetText(txtAgain, kAgainOnlyBlue); break;
+    case DefeatState::OnlyBlue:
+      screens::SetText(txtAgain, kAgainOnlyBlue);
+      break;
     case DefeatState::MoveCount:
       screens::SetActive(txtDefeatTips, true);
       screens::SetText(txtDefeatTips, kMovesTip);
       screens::SetText(txtAgain, kAgainMoves);
       break;
-    case DefeatState::Normal: break;
+    case DefeatState::Normal:
+      break;
   }
 }
 
@@ -85,7 +87,9 @@ void VictoryWindow::InitCtrl() {
   btnContinue = screens::FindControl<engine::Button>(gameObject(), "VictoryWindow/bg/btncontinue", "VictoryWindow");
 }
 
-void VictoryWindow::InitMsg() { continueClick_ = screens::AddClick(btnContinue, [this] { OnContinue(); }); }
+void VictoryWindow::InitMsg() {
+  continueClick_ = screens::AddClick(btnContinue, [this] { OnContinue(); });
+}
 
 void VictoryWindow::ClearMsg() { screens::RemoveClick(btnContinue, continueClick_); }
 

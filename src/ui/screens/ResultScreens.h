@@ -17,10 +17,10 @@ class DefeatWindow : public BaseWindowWrapper<DefeatWindow> {
   static constexpr const char* kMovesTip = "Insufficient moves!";
   static constexpr int kBoughtMoves = 5;
 
-  engine::Ref<engine::Button> btnResume;   // "DefeatWindow/bg/btnresume": restart for free
-  engine::Ref<engine::Button> btnAgain;    // "DefeatWindow/bg/btnagain": the paid continue
-  engine::Ref<engine::Text> txtAgain;      // "Text" under the again button
-  engine::Ref<engine::Text> txtDefeatTips; // "DefeatWindow/bg/txtDefeatTips"
+  engine::Ref<engine::Button> btnResume;    // "DefeatWindow/bg/btnresume": restart for free
+  engine::Ref<engine::Button> btnAgain;     // "DefeatWindow/bg/btnagain": the paid continue
+  engine::Ref<engine::Text> txtAgain;       // "Text" under the again button
+  engine::Ref<engine::Text> txtDefeatTips;  // "DefeatWindow/bg/txtDefeatTips"
   DefeatState defeatState = DefeatState::OnlyBlue;
 
   void InitCtrl() override;

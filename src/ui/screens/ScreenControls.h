@@ -23,9 +23,7 @@ namespace screens {
 template <class T>
 engine::Ref<T> FindControl(engine::GameObject* root, const std::string& path, const std::string& owner) {
   auto c = Util::GetChildControl<T>(root, path);
-  if (!c)
-    engine::Log::Error(fmt::format("{0}: the template has no {1} at \"{2}\"", owner,
-                                   SimpleTypeName<T>(), path));
+  if (!c) engine::Log::Error(fmt::format("{0}: the template has no {1} at \"{2}\"", owner, SimpleTypeName<T>(), path));
   return c;
 }
 
@@ -59,8 +57,5 @@ inline void RemoveClick(const engine::Ref<engine::Button>& btn, engine::Listener
 // Texts go through the localisation lookup: `key` is the English wording.
 inline void SetText(const engine::Ref<engine::Text>& t, const std::string& key) { Util::SetText(t.get(), key); }
 inline std::string TextOf(const engine::Ref<engine::Text>& t) { return t ? t->text() : std::string(); }
-
-// The no-ad notice of the advertising facade goes to the message tip window.
-void InstallAdTip();
 
 }  // namespace screens

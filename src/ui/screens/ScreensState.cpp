@@ -70,8 +70,8 @@ nlohmann::ordered_json MainPanelJson() {
   j["moves_text"] = screens::TextOf(p.txtMoves);
   j["item_hint"] = screens::IsActive(p.txtItemTips) ? nlohmann::ordered_json(screens::TextOf(p.txtItemTips))
                                                     : nlohmann::ordered_json(nullptr);
-  j["rotation"] = ItemJson(p.itemStatus_1, p.btnRotation, p.txtRotationCountTips, p.rotationAdsTips,
-                           p.rotationSelectTips);
+  j["rotation"] =
+      ItemJson(p.itemStatus_1, p.btnRotation, p.txtRotationCountTips, p.rotationAdsTips, p.rotationSelectTips);
   j["remove"] = ItemJson(p.itemStatus_2, p.btnRemove, p.txtRemoveCountTips, p.removeAdsTips, p.removeSelectTips);
   j["restart_visible"] = screens::IsActive(p.btnRestart);
   return j;

@@ -1,0 +1,231 @@
+// The front end drawing offscreen: what it draws is where the game is, taps on what it draws
+// reach what is drawn there, and the UI stays in the window whatever its shape.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/media.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "gameflow/MapViewMgr.h"
+#include "platform/sdl/Draw.h"
+#include "platform/sdl/FrontEnd.h"
+#include "platform/sdl/UiRenderer.h"
+#include "support/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = std::string(HEXODUS_BIN_DIR) + "/src/app/hexodus";
+
+struct Image {
+  SDL_Surface* s = nullptr;
+  explicit Image(const fs::path& p) {
+    if (SDL_Surface* raw = IMG_Load(p.c_str())) {
+      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Image() { SDL_FreeSurface(s); }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  SDL_Color At(int x, int y) const {
+    Uint32 px = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    return {Uint8(px >> 16), Uint8(px >> 8), Uint8(px), Uint8(px >> 24)};
+  }
+};
+
+bool Same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("hexodus_frontend_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // The game on level 1 after its start-up, drawn offscreen at 540x960.
+  void Boot() {
+    game = std::make_unique<harness::TestGame>();
+    game->RunFrames(60);
+    ASSERT_TRUE(MapViewMgr::Instance().curLevelView);
+    platform::FrontEndOptions o;
+    o.headless = true;
+    std::string why;
+    fe = platform::FrontEnd::Open(o, why);
+    ASSERT_TRUE(fe) << why;
+    fe->Attach(game->engine());
+  }
+  void TearDownGame() {
+    fe.reset();
+    game.reset();
+  }
+  platform::ViewMap View() const {
+    int w = 0, h = 0;
+    fe->OutputSize(w, h);
+    auto& s = game->engine().Get<engine::Screen>();
+    return platform::ViewMap::Fit(w, h, float(s.width()), float(s.height()));
+  }
+  fs::path Shot(const std::string& name) {
+    fs::path p = dir / name;
+    std::string why;
+    EXPECT_TRUE(fe->SaveScreenshot(p.string(), &why)) << why;
+    return p;
+  }
+  int Run(const std::string& args, const std::string& env = "") {
+    std::string errFile = (dir / "stderr.txt").string();
+    std::string cmd = env + " '" + kBin + "' " + args + " > /dev/null 2> '" + errFile + "'";
+    int rc = std::system(cmd.c_str());
+    std::ifstream f(errFile);
+    std::stringstream s;
+    s << f.rdbuf();
+    err = s.str();
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+
+  fs::path dir;
+  std::string err;
+  engine::ScopedLogCapture quiet;  // the game and the front end talk; the test does not listen
+  std::unique_ptr<harness::TestGame> game;
+  std::unique_ptr<platform::FrontEnd> fe;
+};
+
+TEST_F(FrontEndTest, LevelOneIsDrawnWithTheTileWhereTheCameraPutsIt) {
+  Boot();
+  fs::path png = Shot("level1.png");
+  Image img(png);
+  ASSERT_TRUE(img.s);
+  ASSERT_EQ(img.s->w, 540);
+  ASSERT_EQ(img.s->h, 960);
+
+  // Not blank: the sky, the tiles, the characters and the texts make many colours.
+  std::set<Uint32> colours;
+  for (int y = 0; y < img.s->h; y += 4)
+    for (int x = 0; x < img.s->w; x += 4) {
+      SDL_Color c = img.At(x, y);
+      colours.insert(Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b);
+    }
+  EXPECT_GT(colours.size(), 50u);
+
+  // Tile (0, 0), projected through the game's camera, shows the tile's own (lit) colour.
+  auto* tile = MapViewMgr::Instance().curLevelView->TryGetTileByV2({0, 0});
+  ASSERT_TRUE(tile);
+  auto renderer = tile->ItemGO->GetComponentInChildren<engine::MeshRenderer>();
+  ASSERT_TRUE(renderer);
+  engine::Color want = renderer->sharedMaterial()->color();
+  auto cam = engine::Camera::main();
+  ASSERT_TRUE(cam);
+  engine::Vector3 sp = cam->WorldToScreenPoint(tile->Trans->position());
+  SDL_FPoint px = View().Out(sp.x, sp.y);
+  SDL_Color got = img.At(int(px.x), int(px.y));
+  EXPECT_NEAR(got.r, want.r * 255, 16) << int(px.x) << "," << int(px.y);
+  EXPECT_NEAR(got.g, want.g * 255, 16);
+  EXPECT_NEAR(got.b, want.b * 255, 16);
+}
+
+TEST_F(FrontEndTest, TappingTheDrawnRestartButtonThroughAScriptRestartsTheLevel) {
+  // Where the restart button is drawn: the pixels that change when it is hidden.
+  Boot();
+  engine::Ref<engine::GameObject> button;
+  game->engine().ForEachObject([&](engine::GameObject& g) {
+    if (!button && g.name() == "btnRestart") button = g.ref();
+  });
+  ASSERT_TRUE(button);
+  Image with(Shot("with.png"));
+  button->SetActive(false);
+  Image without(Shot("without.png"));
+  ASSERT_TRUE(with.s && without.s);
+  long sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < with.s->h; ++y)
+    for (int x = 0; x < with.s->w; ++x)
+      if (!Same(with.At(x, y), without.At(x, y))) sx += x, sy += y, ++n;
+  ASSERT_GT(n, 100);
+  engine::Vector2 centre = View().ToLogical(float(sx) / n + 0.5f, float(sy) / n + 0.5f);
+  TearDownGame();
+
+  // One move spent, then a tap at that point: the level starts again with its full budget.
+  fs::path script = dir / "restart.txt", state = dir / "state.json", shot = dir / "after.png";
+  std::ofstream(script) << "wait 1\ntap-char -1 2\nwait-idle\nscreenshot " << (dir / "moved.png").string()
+                        << "\ntap-screen " << centre.x << " " << centre.y << "\nwait 0.5\n";
+  ASSERT_EQ(Run("--headless --seed 1 --today 2024-06-01 --data-dir '" + (dir / "data").string() + "' --input '" +
+                script.string() + "' --state-out '" + state.string() + "' --screenshot '" + shot.string() + "'"),
+            0)
+      << err;
+  std::ifstream f(state);
+  auto j = nlohmann::json::parse(f, nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["level_total"], 1);
+  EXPECT_EQ(j["move_count"], 0);
+  EXPECT_EQ(j["left_moves"], 3);
+  EXPECT_EQ(j["characters"].size(), 2u);
+  // The script's screenshot and the last frame were written.
+  Image moved(dir / "moved.png"), after(shot);
+  EXPECT_TRUE(moved.s && after.s);
+}
+
+TEST_F(FrontEndTest, ResizingKeepsTheUiInsideTheWindow) {
+  Boot();
+  for (auto [w, h] : {std::pair{540, 960}, {960, 540}, {300, 1000}, {1000, 1000}}) {
+    fe->Resize(w, h);
+    int ow = 0, oh = 0;
+    fe->OutputSize(ow, oh);
+    ASSERT_EQ(ow, w);
+    ASSERT_EQ(oh, h);
+    platform::ViewMap view = View();
+    SDL_FRect vp = view.Viewport();
+    // The logical screen fills the window along one side and is centred along the other.
+    EXPECT_TRUE(std::fabs(vp.w - float(w)) < 1 || std::fabs(vp.h - float(h)) < 1);
+    EXPECT_NEAR(vp.x * 2 + vp.w, float(w), 1);
+    EXPECT_NEAR(vp.y * 2 + vp.h, float(h), 1);
+    int drawn = 0;
+    for (engine::Canvas* c : engine::Canvas::CanvasesInDrawOrder())
+      for (engine::Graphic* g : c->graphics()) {
+        SDL_FPoint corners[4];
+        platform::UiRenderer::OutputCorners(*g->rectTransform(), view, corners);
+        for (auto& p : corners) {
+          EXPECT_GE(p.x, vp.x - 1) << g->gameObject()->name() << " at " << w << "x" << h;
+          EXPECT_LE(p.x, vp.x + vp.w + 1) << g->gameObject()->name() << " at " << w << "x" << h;
+          EXPECT_GE(p.y, vp.y - 1) << g->gameObject()->name() << " at " << w << "x" << h;
+          EXPECT_LE(p.y, vp.y + vp.h + 1) << g->gameObject()->name() << " at " << w << "x" << h;
+        }
+        ++drawn;
+      }
+    EXPECT_GT(drawn, 2);
+    // Outside the logical screen only the bars are drawn.
+    Image img(Shot("resized.png"));
+    ASSERT_TRUE(img.s);
+    if (vp.x >= 2) {
+      EXPECT_TRUE(Same(img.At(0, h / 2), img.At(w - 1, h / 2)));
+    }
+    if (vp.y >= 2) {
+      EXPECT_TRUE(Same(img.At(w / 2, 0), img.At(w / 2, h - 1)));
+    }
+  }
+}
+
+TEST_F(FrontEndTest, AWindowWithoutADisplaySaysSoInOneLine) {
+  int rc = Run("--frames 1 --mute --data-dir '" + (dir / "data").string() + "'",
+               "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  if (rc == 0) GTEST_SKIP() << "this machine has a console display";
+  EXPECT_EQ(rc, 2);
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace
