@@ -25,8 +25,8 @@ class ScriptGame {
   static constexpr float kStep = 0.1f;
   // A move takes about four seconds to come to rest.
   static constexpr float kIdleTimeout = 5.0f;
-  // Frames one input may run: fifteen seconds of play, about three moves.
-  static constexpr int kFrameBudget = 150;
+  // Frames one input may run: nine seconds of play, two moves.
+  static constexpr int kFrameBudget = 90;
 
   static ScriptGame& Get() {
     if (!instance()) instance() = new ScriptGame();

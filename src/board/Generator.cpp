@@ -162,12 +162,17 @@ bool UsesEverything(const GenerateOptions& o, const PlayFigures& f) {
 
 }  // namespace
 
-bool InPlayArea(Vector2Int v) { return v.x >= -2 && v.x <= 2 && std::abs(2 * v.y + v.x) <= 6; }
+// Five columns; rows counted in half tiles (2y + x) from 5 below the centre to 7 above it, so
+// the lowest tiles stay clear of the item buttons and the highest of the level and move texts.
+bool InPlayArea(Vector2Int v) {
+  int row = 2 * v.y + v.x;
+  return v.x >= -2 && v.x <= 2 && row >= -5 && row <= 7;
+}
 
 int PlayAreaSize() {
   int n = 0;
   for (int x = -2; x <= 2; ++x)
-    for (int y = -6; y <= 6; ++y) n += InPlayArea({x, y});
+    for (int y = -8; y <= 8; ++y) n += InPlayArea({x, y});
   return n;
 }
 

@@ -46,7 +46,8 @@ struct GeneratedMap {
   int attempts = 0;  // candidates tried before this one
 };
 
-// The playing area the camera shows: five columns, and about seven tiles up each column.
+// The playing area the camera shows between the level's texts and the item buttons: five
+// columns (x from -2 to 2), and half-tile rows 2y + x from -5 to 7: 32 tiles.
 bool InPlayArea(engine::Vector2Int v);
 int PlayAreaSize();
 

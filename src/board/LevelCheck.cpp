@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "board/Generator.h"
 #include "board/Lessons.h"
 #include "board/Random.h"
 
@@ -299,6 +300,11 @@ MapReport CheckMap(const LevelSource& level, const CheckOptions& options) {
   if (level.number > kFirstEasyMaps && r.walkOffs)
     r.problems.push_back(name + ": every character can just walk off; from map " + std::to_string(kFirstEasyMaps + 1) +
                          " on a win needs a bump, a stop or a ride");
+  for (auto& t : level.tiles)
+    if (!InPlayArea(t.v2))
+      r.problems.push_back(level.file + ":" + std::to_string(t.line) + ": tile: " + t.v2.ToString() +
+                           " lies outside the area the camera shows (x from -2 to 2, and 2y + x from -5 "
+                           "to 7)");
   CheckTutorial(level, map, options, r);
   return r;
 }

@@ -70,7 +70,7 @@ struct MapReport {
 
 // Solves one map and checks what the tutorial, the budget rule and the difficulty rule ask of
 // it (the lessons, the pointed-at characters, budget = fewest moves + slack, no walk-off maps
-// after the first few).
+// after the first few), and that every tile lies where the camera shows it.
 MapReport CheckMap(const LevelSource& level, const CheckOptions& options = {});
 // Colours and stop tiles come in one at a time: no map brings two new ones at once.
 std::vector<std::string> IntroductionProblems(const std::vector<LevelSource>& levels);

@@ -1,5 +1,6 @@
 // Shortest winning sequence for a map: breadth-first over moves (item uses cost no move), with
 // a lower bound on the moves still needed that cuts states which cannot finish in the budget.
+// A Rotate in a solution always comes right before the tap of the character it turns.
 #pragma once
 
 #include <cstddef>

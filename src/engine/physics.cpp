@@ -389,7 +389,6 @@ Physics::~Physics() { engine_.RemoveHook(hookId_); }
 Physics& Physics::Current() { return Engine::Current().Get<Physics>(); }
 
 void Physics::OnFrame() {
-  if (getenv("NOPHYS")) return;
   float dt = engine_.time().deltaTime;
   if (!(dt > 0)) return;
   float step = engine_.time().fixedDeltaTime > 0 ? engine_.time().fixedDeltaTime : 1.0f / 60.0f;

@@ -123,6 +123,9 @@ std::string ValueText(const Value& v) {
 void ReadRows(const std::string& path, const char* order, std::map<std::string, Value>& out) {
   sqlite3* ro = nullptr;
   if (sqlite3_open_v2(path.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // Without it SQLite refuses a file shorter than its header says (a truncated copy) even where
+    // the table's own pages are all there. The connection cannot write either way.
+    sqlite3_exec(ro, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
     std::string sql = std::string("SELECT key, kind, ival, fval, sval FROM kv ORDER BY rowid ") + order;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(ro, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
@@ -376,9 +379,15 @@ struct SqlitePreferenceStore::Impl {
   }
 
   // Writes what earlier failures left in memory, all or nothing.
-  void Replay() {
-    if (overlay.empty() && !hideStored) return;
-    if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+  bool Unwritten() const { return !overlay.empty() || hideStored; }
+
+  // Writes what earlier failures left in memory, all or nothing; false with the reason.
+  bool Replay(std::string& why) {
+    if (!Unwritten()) return true;
+    if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+      why = Error();
+      return false;
+    }
     LogReplay(true);
     bool ok = !hideStored || Step(delAll);
     for (auto& [k, v] : overlay) {
@@ -389,20 +398,30 @@ struct SqlitePreferenceStore::Impl {
       LogReplay(false);
       overlay.clear();
       hideStored = false;
-    } else {
-      Exec("ROLLBACK");
+      writeFailureLogged = false;  // a later failure is news again
+      return true;
     }
+    why = Error();
+    Exec("ROLLBACK");
+    return false;
   }
 
   void Save() {
     if (!db) return;
-    Replay();
-    if (!overlay.empty() || hideStored)
-      Log::Error(fmt::format("Preference store {}: {} changes could not be written ({}); they are lost when the game closes",
-                             path, overlay.size() + (hideStored ? 1 : 0), Error()));
+    const size_t unwritten = overlay.size() + (hideStored ? 1 : 0);
+    std::string why;
+    bool replayed = Replay(why);
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
     if (rc != SQLITE_OK)
       Log::Warning(fmt::format("Preference store {}: checkpoint failed ({}); the data is safe in the log", path, Error()));
+    // A log that could not grow (a full disk) starts over once the checkpoint has copied it into
+    // the file, so the changes may fit now.
+    if (!replayed && rc == SQLITE_OK) replayed = Replay(why);
+    if (!replayed)
+      Log::Error(fmt::format("Preference store {}: {} changes could not be written ({}); they are lost when the game closes",
+                             path, overlay.size() + (hideStored ? 1 : 0), why));
+    else if (unwritten > 0)
+      Log::Warning(fmt::format("Preference store {}: the {} changes kept in memory are written now", path, unwritten));
   }
 };
 

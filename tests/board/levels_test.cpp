@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "board/DataProxies.h"
@@ -154,12 +155,26 @@ TEST_F(ShippedLevels, GeneratedFilesAreUpToDate) {
   EXPECT_EQ(data.mapsData.size(), levels_.size());
 }
 
-// What the level view reads from a shipped template once it is in the scene.
+// What the level view reads from a shipped template once it is in the scene, and the art it
+// comes with (every component and child of the art template's root), so the view adds nothing.
 TEST_F(ShippedLevels, TemplatesCarryBudgetKindsColoursAndFacings) {
   engine::ScopedLogCapture log;
   engine::ResetRegistry::ResetAll();
   engine::Engine eng;
   eng.Get<engine::Resources>().SetRoot(kAssets / "Resources");
+  auto CarriesArt = [&](const engine::GameObject& go, const std::string& path) {
+    auto art = eng.Get<engine::Resources>().LoadPrefab(path);
+    if (!art) return false;
+    for (auto& c : art->components()) {
+      std::string type = c->TypeName();
+      if (std::none_of(go.components().begin(), go.components().end(),
+                       [&](auto& mine) { return type == mine->TypeName(); }))
+        return false;
+    }
+    for (auto& child : art->transform().children())
+      if (!go.transform().Find(child->name())) return false;
+    return true;
+  };
   for (auto& l : levels_) {
     SCOPED_TRACE(l.file);
     auto tmpl = eng.Get<engine::Resources>().LoadPrefab("Prefab/Level/" + TemplateName(l.number));
@@ -171,14 +186,13 @@ TEST_F(ShippedLevels, TemplatesCarryBudgetKindsColoursAndFacings) {
     for (auto& t : l.tiles) {
       auto* go = level->transform().Find("MapTile/" + TileName(t.v2));
       ASSERT_NE(go, nullptr) << TileName(t.v2);
-      EXPECT_NE(go->Find("TileModel"), nullptr) << TileName(t.v2);
+      EXPECT_TRUE(CarriesArt(*go->gameObject(), "Prefab/Tile/Tile_" + ToString(t.type))) << TileName(t.v2);
       EXPECT_EQ(go->gameObject()->GetComponent<TileDataProxy>()->tileType, t.type);
     }
     for (auto& c : l.chars) {
       auto* go = level->transform().Find("Char/" + c.name);
       ASSERT_NE(go, nullptr) << c.name;
-      // The character's art comes with the template, so the level view has nothing to add.
-      EXPECT_NE(go->Find("CharacterRoot/Character_02"), nullptr) << c.name;
+      EXPECT_TRUE(CarriesArt(*go->gameObject(), "Prefab/Char/Char_" + ToString(c.type))) << c.name;
       auto proxy = go->gameObject()->GetComponent<CharDataProxy>();
       ASSERT_TRUE(proxy);
       proxy->charType = CharType::None;  // what waking derives, not what the file says
@@ -230,6 +244,8 @@ TEST(LevelCheck, NamesMapsThatBreakTheRules) {
       {6, "budget 2\ntile 0 0\ntile 0 1\nchar white 0 0 Down\n", "every character can just walk off"},
       {9, "budget 5\ntile 0 0\ntile 0 1\nchar white 0 0 Upper\nchar white 0 1 Down\n",
        "not solvable within its budget of 5 without items"},
+      {3, "budget 3\ntile 0 0\ntile 1 0\ntile 2 0\ntile 3 0\nchar white 0 0 Down\n",
+       "m.txt:5: tile: (3, 0) lies outside the area the camera shows"},
   };
   for (const Case& c : cases) {
     LevelSource l;

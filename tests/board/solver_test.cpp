@@ -216,22 +216,39 @@ char blue 0 1 Upper
 )", false, 3},
       {"an empty board", "budget 1\ntile 0 0\ntile 0 1\n", false, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Play p(c.level, c.items ? 1 : 0, c.items ? 1 : 0);
-    Solution s = p.Solve(c.items);
-    ASSERT_TRUE(s.solved);
-    EXPECT_EQ(s.moves, c.moves);
-    EXPECT_GT(s.states, 0u);
-    // The sequence plays to a win.
-    Verdict last = s.actions.empty() ? Verdict::Win : Verdict::None;
-    for (Action a : s.actions) {
-      StepReport r;
-      ASSERT_TRUE(p.sim.Apply(p.state, a, &r));
-      last = r.verdict;
+  for (const Case& c : cases)
+    for (bool deepen : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (deepen ? ", deepening" : ""));
+      Play p(c.level, c.items ? 1 : 0, c.items ? 1 : 0);
+      SolveOptions o;
+      o.items = c.items;
+      o.deepen = deepen;
+      Solution s = Solve(p.map, p.state, o);
+      ASSERT_TRUE(s.solved);
+      EXPECT_EQ(s.moves, c.moves);
+      EXPECT_GT(s.states, 0u);
+      // The sequence plays to a win, and a turn comes right before its character's tap.
+      Verdict last = s.actions.empty() ? Verdict::Win : Verdict::None;
+      for (size_t i = 0; i < s.actions.size(); ++i) {
+        const Action a = s.actions[i];
+        if (a.kind == ActionKind::Rotate) {
+          ASSERT_LT(i + 1, s.actions.size());
+          EXPECT_EQ(s.actions[i + 1], (Action{ActionKind::Tap, a.tile}));
+        }
+        StepReport r;
+        ASSERT_TRUE(p.sim.Apply(p.state, a, &r));
+        last = r.verdict;
+      }
+      EXPECT_EQ(last, Verdict::Win);
     }
-    EXPECT_EQ(last, Verdict::Win);
-  }
+  // Two whites face each other: one must be turned, and the turn comes with its tap.
+  Play facing("budget 3\ntile 0 0\ntile 0 1\nchar white 0 0 Upper\nchar white 0 1 Down\n", 1, 0);
+  Solution t = facing.Solve(true);
+  ASSERT_TRUE(t.solved);
+  EXPECT_EQ(t.moves, 2);
+  ASSERT_EQ(t.actions.size(), 3u);
+  EXPECT_EQ(t.actions[0].kind, ActionKind::Rotate);
+  EXPECT_EQ(t.actions[1], (Action{ActionKind::Tap, t.actions[0].tile}));
 }
 
 TEST(Solver, BudgetAndOnlyBlueDeadEnds) {

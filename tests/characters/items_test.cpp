@@ -63,6 +63,19 @@ TEST_F(ItemTest, HammerOnTheLastCharacterChecksTheWinAtOneAndAHalfSecondsAndHide
   EXPECT_FALSE(engine::GameObject::Find("hammer(Clone)"));
 }
 
+TEST_F(ItemTest, ARestartInTheMiddleOfTheHammerTakesTheHammerAway) {
+  LoadLevel("budget 9\ntile 0 0\ntile 0 1\nchar white 0 0 Upper\n");
+  Select(GameItemType::Clear);
+  Tap({0, 0});
+  game->RunFrames(Frames(0.3));
+  ASSERT_TRUE(engine::GameObject::Find("hammer(Clone)"));
+  gm().LoadLevel();
+  game->RunSeconds(4.0f);
+  EXPECT_FALSE(engine::GameObject::Find("hammer(Clone)"));
+  EXPECT_EQ(ResultWindows::RequestCount(ResultWindows::kVictory), 0);
+  EXPECT_TRUE(at({0, 0})->ItemGO->activeSelf());
+}
+
 TEST_F(ItemTest, AnItemTapRefusedByTheLessonLeavesTheCharacterFreeAndTheCountAlone) {
   LoadLevel("budget 9\ntile 0 0\ntile 0 1\ntile 0 2\nchar white 0 0 Upper\nchar white 0 2 Down\n", 2);
   auto& tutorial = TutorialMgr::Instance();

@@ -103,6 +103,19 @@ TEST_F(FlowTest, OnlyBlueLeftLosesAfterTheFlashUnlessTheHammerLessonNeedsIt) {
   }
 }
 
+TEST_F(FlowTest, ARestartDuringTheBlueFlashDropsTheWaitingLoss) {
+  LoadLevel("budget 9\ntile 0 0\ntile 0 1\ntile 1 0\nchar white 0 0 Upper\nchar blue 1 0 Upper\n", 7, 7);
+  SetClears(0);
+  Tap({0, 0});
+  ASSERT_TRUE(gm().LosePending());
+  game->RunFrames(30);
+  gm().LoadLevel();  // the main screen's restart, 0.5 s into the flash
+  game->RunSeconds(2.0f);
+  EXPECT_EQ(ResultWindows::RequestCount(ResultWindows::kDefeat), 0);
+  EXPECT_FALSE(gm().isResultGames);
+  EXPECT_TRUE(PlayDriver::BoardIdle());
+}
+
 TEST_F(FlowTest, FortyMapsWrapAroundSkippingTheTwoLessonMaps) {
   gm().MaxLevelCount = 40;
   gm().SetLevel_Total(40);

@@ -185,18 +185,21 @@ int GenerateMaps(GenerateOptions o, const std::string& colours, double maxRandom
     for (auto& p : problems) std::cerr << p << "\n";
     return 2;
   }
-  // The bar on stderr, redrawn at most every few hundred candidates.
+  // The bar on stderr, redrawn at most every few hundred candidates (on a terminal in place,
+  // elsewhere a line per map).
   const bool tty = isatty(fileno(stderr));
   int shownMap = -1;
-  auto bar = [&](int done, int wanted, int attempt) {
-    if (done == shownMap && attempt % 250 != 0) return;
-    shownMap = done;
+  auto draw = [&](int done, int wanted, const std::string& tail) {
     const int width = 30;
     int filled = wanted ? done * width / wanted : width;
-    std::fprintf(stderr, "%s[%s%s] %d/%d maps, candidate %d", tty ? "\r" : "", std::string(size_t(filled), '#').c_str(),
-                 std::string(size_t(width - filled), '-').c_str(), done, wanted, attempt + 1);
-    std::fprintf(stderr, tty ? "   " : "\n");
+    std::fprintf(stderr, "%s[%s%s] %d/%d maps%s%s", tty ? "\r" : "", std::string(size_t(filled), '#').c_str(),
+                 std::string(size_t(width - filled), '-').c_str(), done, wanted, tail.c_str(), tty ? "\033[K" : "\n");
     std::fflush(stderr);
+  };
+  auto bar = [&](int done, int wanted, int attempt) {
+    if (done == shownMap && (!tty || attempt % 250 != 0)) return;
+    shownMap = done;
+    draw(done, wanted, ", map " + std::to_string(done + 1) + ": candidate " + std::to_string(attempt + 1));
   };
   o.progress = bar;
   if (!outDir.empty()) {
@@ -240,8 +243,8 @@ int GenerateMaps(GenerateOptions o, const std::string& colours, double maxRandom
              << m.attempts << " candidates\n";
     }
   }
-  bar(o.count, o.count, 0);
-  std::fprintf(stderr, "\n");
+  draw(o.count, o.count, "");
+  if (tty) std::fprintf(stderr, "\n");
   std::cout << report.str() << made << " of " << o.count << " maps made\n";
   return made == o.count ? 0 : 1;
 }

@@ -25,20 +25,38 @@ SDL_Color ToSdl(engine::Color c, float alpha) {
 void DrawList::Clear() {
   vertices_.clear();
   runs_.clear();
+  rects_.clear();
 }
 
 void DrawList::Open(SDL_Texture* tex, SDL_BlendMode blend) {
-  if (runs_.empty() || runs_.back().tex != tex || runs_.back().blend != blend)
+  if (runs_.empty() || runs_.back().rects || runs_.back().tex != tex || runs_.back().blend != blend)
     runs_.push_back({tex, blend, int(vertices_.size()), 0});
 }
 
 void DrawList::Tri(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex,
                    SDL_BlendMode blend) {
+  if (!tex && blend != SDL_BLENDMODE_NONE) {
+    bool opaque = a.color.a == 255 && b.color.a == 255 && c.color.a == 255;
+    if (a.color.a == 0 && b.color.a == 0 && c.color.a == 0) return;
+    if (opaque && blend == SDL_BLENDMODE_BLEND)
+      blend = SDL_BLENDMODE_NONE;
+    else if (white_)
+      tex = white_;
+  }
   Open(tex, blend);
   vertices_.push_back(a);
   vertices_.push_back(b);
   vertices_.push_back(c);
+  if (tex == white_ && tex) {
+    for (size_t i = vertices_.size() - 3; i < vertices_.size(); ++i) vertices_[i].tex_coord = {0.5f, 0.5f};
+  }
   runs_.back().count += 3;
+}
+
+void DrawList::FillRect(const SDL_FRect& r, SDL_Color c) {
+  if (runs_.empty() || !runs_.back().rects) runs_.push_back({nullptr, SDL_BLENDMODE_NONE, int(rects_.size()), 0, true});
+  rects_.push_back({r, c});
+  runs_.back().count += 1;
 }
 
 void DrawList::Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Vertex& d,
@@ -50,6 +68,15 @@ void DrawList::Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& 
 void DrawList::Flush(SDL_Renderer* r) {
   for (const Run& run : runs_) {
     if (run.count == 0) continue;
+    if (run.rects) {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      for (int i = run.first; i < run.first + run.count; ++i) {
+        const ColourRect& cr = rects_[size_t(i)];
+        SDL_SetRenderDrawColor(r, cr.c.r, cr.c.g, cr.c.b, cr.c.a);
+        SDL_RenderFillRectF(r, &cr.r);
+      }
+      continue;
+    }
     if (run.tex)
       SDL_SetTextureBlendMode(run.tex, run.blend);
     else

@@ -32,7 +32,10 @@ struct ViewMap {
 
 SDL_Color ToSdl(engine::Color c, float alpha = 1.0f);
 
-// Triangles in drawing order, batched by texture and blend mode.
+// Triangles in drawing order, batched by texture and blend mode. SDL's software renderer fills
+// an untextured triangle that blends through a temporary surface of its own; an opaque one needs
+// no blending, and a see-through one is drawn as a textured triangle over a white texture, which
+// blends in place: both are far cheaper, and look the same.
 class DrawList {
  public:
   void Clear();
@@ -43,6 +46,11 @@ class DrawList {
             SDL_Texture* tex = nullptr, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
   // Sends everything to the renderer and clears the list.
   void Flush(SDL_Renderer* r);
+  // A small white texture of that renderer. See of Tri.
+  void SetWhite(SDL_Texture* white) { white_ = white; }
+  // Horizontal bands of solid colour (backgrounds): filled as rectangles, the fastest a software
+  // renderer draws. They keep their place among the triangles.
+  void FillRect(const SDL_FRect& r, SDL_Color c);
   size_t triangleCount() const { return vertices_.size() / 3; }
 
   // Flat shapes in output pixels.
@@ -61,10 +69,17 @@ class DrawList {
     SDL_BlendMode blend;
     int first;
     int count;
+    bool rects = false;  // `count` rectangles from rects_[first]
   };
   void Open(SDL_Texture* tex, SDL_BlendMode blend);
   std::vector<SDL_Vertex> vertices_;
   std::vector<Run> runs_;
+  struct ColourRect {
+    SDL_FRect r;
+    SDL_Color c;
+  };
+  std::vector<ColourRect> rects_;
+  SDL_Texture* white_ = nullptr;
 };
 
 inline SDL_Vertex V(SDL_FPoint p, SDL_Color c, float u = 0, float v = 0) { return SDL_Vertex{p, c, SDL_FPoint{u, v}}; }

@@ -114,6 +114,7 @@ class SdlFrontEnd final : public FrontEnd {
       }
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    MakeWhite();
     if (TTF_Init() != 0) engine::Log::Warning(fmt::format("Front end: no text: {}", TTF_GetError()));
     IMG_Init(IMG_INIT_PNG);
     fs::path fonts = FindFontDir(o.fontDir);
@@ -255,11 +256,15 @@ class SdlFrontEnd final : public FrontEnd {
     }
     fs::path fonts = ui_ ? ui_->text().fontDir() : fs::path();
     ui_.reset();  // its textures belong to the old renderer
+    list_.SetWhite(nullptr);
+    if (white_) SDL_DestroyTexture(white_);
+    white_ = nullptr;
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
     surface_ = s;
     renderer_ = r;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    MakeWhite();
     ui_ = std::make_unique<UiRenderer>(renderer_, fonts);
   }
 
@@ -300,19 +305,19 @@ class SdlFrontEnd final : public FrontEnd {
     for (auto& cam : engine::Camera::allCameras()) {
       if (!cam) continue;
       if (!background) {
-        scene_.DrawBackground(*cam, view, list_);
+        if (!getenv("NOSKY")) scene_.DrawBackground(*cam, view, list_);
         background = true;
       }
-      if (uint32_t(cam->cullingMask) & ~(1u << kUiLayer)) scene_.DrawMeshes(*cam, view, list_);
+      if (!getenv("NOMESH") && (uint32_t(cam->cullingMask) & ~(1u << kUiLayer))) scene_.DrawMeshes(*cam, view, list_);
       for (engine::Canvas* c : canvases) {
         engine::Canvas* root = c->rootCanvas();
         if (root && root->renderCamera() == cam.get()) {
-          ui_->DrawCanvas(*c, view, list_);
+          if (!getenv("NOUI")) ui_->DrawCanvas(*c, view, list_);
           drawn.insert(c);
         }
       }
     }
-    if (!background) list_.Rect(vp.x, vp.y, vp.w, vp.h, SDL_Color{49, 77, 120, 255});
+    if (!background) list_.FillRect(vp, SDL_Color{49, 77, 120, 255});
     for (engine::Canvas* c : canvases)  // overlays, and canvases whose camera is missing
       if (!drawn.count(c)) ui_->DrawCanvas(*c, view, list_);
     list_.Flush(renderer_);
@@ -320,6 +325,15 @@ class SdlFrontEnd final : public FrontEnd {
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (previous && previous != engine_) previous->MakeCurrent();
     stats_.lastDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+
+  void MakeWhite() {
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    if (!white_) return;
+    Uint32 px[16];
+    std::fill(std::begin(px), std::end(px), 0xFFFFFFFFu);
+    SDL_UpdateTexture(white_, nullptr, px, 16);
+    list_.SetWhite(white_);
   }
 
   void Present() {
@@ -437,6 +451,7 @@ class SdlFrontEnd final : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* white_ = nullptr;  // owned by renderer_
   std::unique_ptr<UiRenderer> ui_;
   SceneRenderer scene_;
   DrawList list_;

@@ -291,7 +291,7 @@ void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& vie
   SDL_FPoint tl = view.Out(pr.x, pr.y + pr.height), br = view.Out(pr.x + pr.width, pr.y);
   const Material* sky = sky_.get();
   if (!sky) {
-    out.Rect(tl.x, tl.y, br.x - tl.x, br.y - tl.y, ToSdl(cam.backgroundColor));
+    out.FillRect({tl.x, tl.y, br.x - tl.x, br.y - tl.y}, ToSdl(cam.backgroundColor));
     return;
   }
   // Sky tint at the top fading into the ground colour at the bottom.
@@ -299,15 +299,16 @@ void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& vie
   Color bottom = sky->HasProperty("_GroundColor") ? sky->GetColor("_GroundColor") : Scale(top, 1.15f);
   float ex = sky->GetFloat("_Exponent");
   if (!(ex > 0)) ex = 1;
-  const int bands = 16;
+  // Solid bands two pixels high: a software renderer fills those far faster than it shades
+  // a gradient, and the steps are below what the eye sees.
+  float height = br.y - tl.y;
+  int bands = std::clamp(int(height / 2), 1, 2048);
   for (int i = 0; i < bands; ++i) {
-    float v0 = float(i) / bands, v1 = float(i + 1) / bands;  // 0 at the top
-    Color c0 = Color::Lerp(top, bottom, std::pow(v0, 1.0f / ex));
-    Color c1 = Color::Lerp(top, bottom, std::pow(v1, 1.0f / ex));
-    c0.a = c1.a = 1;
-    float y0 = tl.y + (br.y - tl.y) * v0, y1 = tl.y + (br.y - tl.y) * v1;
-    SDL_Color a = ToSdl(c0), b = ToSdl(c1);
-    out.Quad(V({tl.x, y0}, a), V({br.x, y0}, a), V({br.x, y1}, b), V({tl.x, y1}, b));
+    float v0 = float(i) / float(bands), v1 = float(i + 1) / float(bands);  // 0 at the top
+    Color c = Color::Lerp(top, bottom, std::pow((v0 + v1) * 0.5f, 1.0f / ex));
+    c.a = 1;
+    float y0 = std::floor(tl.y + height * v0), y1 = std::floor(tl.y + height * v1);
+    out.FillRect({tl.x, y0, br.x - tl.x, y1 - y0}, ToSdl(c));
   }
 }
 
@@ -331,7 +332,11 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
   std::unordered_map<uint64_t, float> groupDepth;
   const float left = -8, top = -8, right = float(view.outW) + 8, bottom = float(view.outH) + 8;
 
+  static int skip = getenv("SKIPK") ? atoi(getenv("SKIPK")) : -1;
   for (const Item& it : items_) {
+    if (skip == 1 && it.mesh == FindNamedMesh("shadow_blob")) continue;
+    if (skip == 2 && it.figure >= 0) continue;
+    if (skip == 3 && it.mesh->kind == MeshKind::Static) continue;
     if (it.layer < 0 || it.layer > 31 || !((uint32_t(cam.cullingMask) >> it.layer) & 1u)) continue;
     Vector3 qc = pj.ToCamera(it.centre);
     auto [gi, fresh] = groupDepth.try_emplace(it.group, qc.z);
@@ -399,6 +404,7 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     if (x.depth != y.depth) return x.depth > y.depth;
     return a < b;
   });
+  if (skip == 4) return;
   for (uint32_t i : order_) {
     const Tri& t = tris_[i];
     out.Tri(t.v[0], t.v[1], t.v[2], nullptr, t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
