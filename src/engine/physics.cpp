@@ -396,7 +396,11 @@ void Physics::OnFrame() {
   for (int i = 0; i < n; ++i) Simulate(dt / float(n));
 }
 
+void Rigidbody::OnEnable() { ++Physics::Current().liveBodies; }
+void Rigidbody::OnDisable() { --Physics::Current().liveBodies; }
+
 void Physics::Simulate(float dt) {
+  if (liveBodies <= 0) return;
   struct Body {
     Rigidbody* rb;
     Vector3 p0, p;

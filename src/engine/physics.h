@@ -119,6 +119,8 @@ class Rigidbody : public ComponentT<Rigidbody> {
  public:
   const char* TypeName() const override { return "Rigidbody"; }
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   float mass = 1.0f;
   float drag = 0.0f;          // linear damping per second
@@ -201,6 +203,8 @@ class Physics {
   // Whether ray casts hit trigger colliders unless told otherwise.
   bool queriesHitTriggers = true;
   int jointIterations = 4;
+  // Enabled rigid bodies in the scene; with none, a frame skips the scene walk entirely.
+  int liveBodies = 0;
 
   // Nearest hit within maxDistance on the layers of `layerMask`.
   static std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = INFINITY,

@@ -59,7 +59,12 @@ TEST(Resources, WrongKindCountsAsMissing) {
   EXPECT_FALSE(r.LoadSettings("Prefab/Plain"));
   EXPECT_FALSE(r.LoadPrefab("Text/hello"));  // no .json at all
   EXPECT_TRUE(r.LoadPrefab("Prefab/Plain"));
-  EXPECT_TRUE(logs.lines().empty());  // callers decide how a miss is reported
+  // A file of another kind reads as missing, with one warning saying why.
+  for (auto& l : logs.lines()) {
+    EXPECT_EQ(l.level, LogLevel::Warning) << l.text;
+    EXPECT_NE(l.text.find("read as missing"), std::string::npos) << l.text;
+  }
+  EXPECT_EQ(logs.Count("read as missing"), 2);
 
   EXPECT_FALSE(r.LoadPrefab("Prefab/Broken"));
   EXPECT_TRUE(logs.Contains(LogLevel::Error, "Prefab/Broken.json: malformed JSON at byte"));
