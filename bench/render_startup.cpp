@@ -1,7 +1,7 @@
 // A windowed session as a player starts it: the time from the process start to its first frame
-// on screen (the game's own report in its log), and the peak resident memory of a short session
-// of bumps, a ride and falls on the busiest shipped map. Without a display SDL's dummy video
-// driver stands in for the window system.
+// on screen (the game's own report in its log), and the peak resident memory of a session that
+// plays the busiest shipped map. Without a display SDL's dummy video driver stands in for the
+// window system.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,18 +83,16 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_WindowedSessionPeakMemory(benchmark::State& state) {
-  fs::path script = fs::temp_directory_path() / ("hexodus_bench_script_" + std::to_string(::getpid()) + ".txt");
-  std::ofstream(script) << "wait 1\ntap-char 1 0\nwait 0.2\ntap-char 1 1\nwait 0.2\ntap-char 1 -2\nwait 3\n"
-                           "tap-char 0 0\nwait 3\n";
+  // The solver plays the last shipped map (the busiest) to its end through the pointer, every
+  // frame drawn and shown: walks, bumps, rides, falls and the victory window.
   RunResult r;
   for (auto _ : state) {
-    r = RunGame({"--pref", "LEVEL_ID_TOTAL=10", "--pref", "LEVEL_ID_MAP=10", "--input", script.string()});
+    r = RunGame({"--pref", "LEVEL_ID_TOTAL=40", "--pref", "LEVEL_ID_MAP=40", "--autoplay", "1"});
     if (!r.ok) {
       state.SkipWithError("the session failed");
       break;
     }
   }
-  fs::remove(script);
   state.counters["peak_rss_mb"] = r.peakMb;
   state.counters["wall_ms"] = r.wallMs;
 }

@@ -54,7 +54,7 @@ inline bool WriteScratchFile(const std::filesystem::path& file, std::string_view
   std::filesystem::create_directories(file.parent_path(), ec);
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && ok;
 }
 

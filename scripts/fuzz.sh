@@ -94,7 +94,7 @@ for t in "${targets[@]}"; do
   printf '%-12s %12s %9s %10s  %s\n' "$t" "${execs:--}" "${secs:--}" "${rate:--}" "$result"
   if [ "$result" != ok ]; then
     status=1
-    grep -E 'ERROR: |runtime error|SUMMARY|broken promise|Test unit written' "$log" | head -5 | sed 's/^/    /'
+    { grep -E 'ERROR: |runtime error|SUMMARY|broken promise|Test unit written' "$log" || true; } | head -5 | sed 's/^/    /'
   fi
 done
 exit $status

@@ -78,7 +78,8 @@ LevelSource Candidate(Rng& rng, const GenerateOptions& o, int number) {
   std::vector<Vector2Int> spots = shuffle(board);
   for (int k = 0; k < o.stops && k < int(spots.size()); ++k) stopTiles.insert(spots[size_t(k)]);
   // Tile (0, 0) first, as the authoring scan starts there; the rest column by column.
-  std::sort(board.begin() + 1, board.end(), [](Vector2Int a, Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::sort(board.begin() + 1, board.end(),
+            [](Vector2Int a, Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   for (Vector2Int v : board) l.tiles.push_back({v, stopTiles.count(v) ? TileType::StopRed : TileType::NormalWhite, 0});
 
   int chars = o.chars;
@@ -88,11 +89,11 @@ LevelSource Candidate(Rng& rng, const GenerateOptions& o, int number) {
   chars = std::min(chars, int(board.size()));
   std::vector<Vector2Int> places = shuffle(board);
   if (o.hasPointer)  // the pointed-at character comes first and is never blue
-    if (auto it = std::find(places.begin(), places.end(), o.pointer); it != places.end()) std::iter_swap(places.begin(), it);
+    if (auto it = std::find(places.begin(), places.end(), o.pointer); it != places.end())
+      std::iter_swap(places.begin(), it);
   const bool white = std::count(o.colours.begin(), o.colours.end(), CharType::White) > 0;
   std::vector<CharType> firsts = o.colours;  // one of each colour first
-  if (o.hasPointer)
-    std::stable_partition(firsts.begin(), firsts.end(), [](CharType t) { return t != CharType::Blue; });
+  if (o.hasPointer) std::stable_partition(firsts.begin(), firsts.end(), [](CharType t) { return t != CharType::Blue; });
   std::map<CharType, int> counts;
   for (int k = 0; k < chars; ++k) {
     CharType t;
@@ -180,7 +181,7 @@ std::vector<std::string> GenerateOptionProblems(const GenerateOptions& o) {
   std::vector<std::string> p;
   if (o.tiles < 2 || o.tiles > PlayAreaSize())
     p.emplace_back("tiles: " + std::to_string(o.tiles) + " is not between 2 and " + std::to_string(PlayAreaSize()) +
-                " (the area the camera shows)");
+                   " (the area the camera shows)");
   if (o.moves < 1) p.emplace_back("moves: must be at least 1");
   if (o.colours.empty()) p.emplace_back("colours: at least one");
   for (CharType t : o.colours)
@@ -192,8 +193,13 @@ std::vector<std::string> GenerateOptionProblems(const GenerateOptions& o) {
   if (o.slack < 0) p.emplace_back("slack: must not be negative");
   if (o.count < 1) p.emplace_back("count: must be at least 1");
   if (o.firstNumber < 1) p.emplace_back("first: map numbers start at 1");
-  if (o.hasPointer && !InPlayArea(o.pointer)) p.emplace_back("pointer: " + o.pointer.ToString() + " is outside the play area");
-  if (o.hasPointer && o.colours.size() == 1 && o.colours[0] == CharType::Blue) p.emplace_back("pointer: needs a colour that can be tapped");
+  if (o.hasPointer && !InPlayArea(o.pointer))
+    p.emplace_back("pointer: " + o.pointer.ToString() + " is outside the play area");
+  else if (o.hasPointer && HexDistance({0, 0}, o.pointer) >= o.tiles)
+    p.emplace_back("pointer: " + o.pointer.ToString() + " is too far from (0, 0) for a board of " +
+                   std::to_string(o.tiles) + " tiles");
+  if (o.hasPointer && o.colours.size() == 1 && o.colours[0] == CharType::Blue)
+    p.emplace_back("pointer: needs a colour that can be tapped");
   return p;
 }
 

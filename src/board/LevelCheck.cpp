@@ -20,11 +20,16 @@ namespace {
 
 const char* ColourWord(CharType t) {
   switch (t) {
-    case CharType::White: return "white";
-    case CharType::Red: return "red";
-    case CharType::Yellow: return "yellow";
-    case CharType::Blue: return "blue";
-    default: return "?";
+    case CharType::White:
+      return "white";
+    case CharType::Red:
+      return "red";
+    case CharType::Yellow:
+      return "yellow";
+    case CharType::Blue:
+      return "blue";
+    default:
+      return "?";
   }
 }
 
@@ -76,8 +81,10 @@ std::vector<SimState> OnlyBlueStates(const Simulator& sim, const SimState& start
       SimState t = s;
       sim.Apply(t, a);
       if (!seen.insert(key(t)).second) continue;
-      if (t.CharCount() && t.OnlyBlue()) found.push_back(t);
-      else if (t.movesLeft > 0 && t.CharCount()) todo.push_back(std::move(t));
+      if (t.CharCount() && t.OnlyBlue())
+        found.push_back(t);
+      else if (t.movesLeft > 0 && t.CharCount())
+        todo.push_back(std::move(t));
     }
   }
   return found;
@@ -106,8 +113,10 @@ void CheckTutorial(const LevelSource& level, const SimMap& map, const CheckOptio
     SimState s = ToSimState(level, map);
     if (!sim.Apply(s, {ActionKind::Tap, uint16_t(map.IndexOf(p.tile))})) continue;
     Solution after;
-    if (s.CharCount()) after = Solve(map, s, Options(options, rules, false, name));
-    else after.solved = true;
+    if (s.CharCount())
+      after = Solve(map, s, Options(options, rules, false, name));
+    else
+      after.solved = true;
     if (!after.solved || !r.bare.solved || after.moves + 1 != r.bare.moves)
       problem("tapping the character on " + at + " first does not start a best win");
   }
@@ -120,7 +129,8 @@ void CheckTutorial(const LevelSource& level, const SimMap& map, const CheckOptio
     // The pointer asks for the turn at once.
     SimState s = ToSimState(level, map, 1, 0);
     int i = map.IndexOf(kRotateLessonTile);
-    if (i >= 0 && sim.Apply(s, {ActionKind::Rotate, uint16_t(i)}) && !Solve(map, s, Options(options, rules, false, name)).solved)
+    if (i >= 0 && sim.Apply(s, {ActionKind::Rotate, uint16_t(i)}) &&
+        !Solve(map, s, Options(options, rules, false, name)).solved)
       problem("turning the character on " + at + " first does not lead to a win");
   }
 

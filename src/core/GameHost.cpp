@@ -218,6 +218,9 @@ int GameHost::Boot(const GameConfig& config) {
   int64_t todayUtc = 0;
   if (!config_.today.empty() && !ParseDate(config_.today, todayUtc))
     return Fail(ExitCode::Usage, "--today must be a date written YYYY-MM-DD, got \"" + config_.today + "\"");
+  for (auto& item : config_.prefs)
+    if (item.empty() || item[0] == '=')
+      return Fail(ExitCode::Usage, "--pref needs a KEY (KEY or KEY=VALUE), got \"" + item + "\"");
 
   if (!config_.logFile.empty()) {
     auto file = std::make_shared<engine::FileSink>(config_.logFile);

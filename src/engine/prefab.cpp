@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "engine/log.h"
 
@@ -277,9 +278,18 @@ void CloneInto(const GameObject& src, const std::shared_ptr<GameObject>& parent,
 
 }  // namespace
 
+namespace {
+// No file of ours nests anywhere near this deep. Deeper values would overflow the stack of every
+// recursive walk over them (copies, the dumps in messages), so such a document is refused here.
+constexpr int kMaxJsonDepth = 1000;
+}  // namespace
+
 bool ParseJsonLogged(const std::string& text, const std::string& source, json& out) {
   try {
-    out = json::parse(text);
+    out = json::parse(text, [](int depth, json::parse_event_t, json&) {
+      if (depth > kMaxJsonDepth) throw std::length_error(fmt::format("nested deeper than {} levels", kMaxJsonDepth));
+      return true;
+    });
     return true;
   } catch (const json::parse_error& e) {
     Log::Error(fmt::format("{}: malformed JSON at byte {}: {}", source, e.byte, e.what()));

@@ -1,6 +1,7 @@
+#include "board/Generator.h"
+
 #include <gtest/gtest.h>
 
-#include "board/Generator.h"
 #include "board/LevelCheck.h"
 
 using namespace board;

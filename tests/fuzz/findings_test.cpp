@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/prefab_fuzz.h"
+#include "../../fuzz/scene_fuzz.h"
 #include "core/LocalSave.h"
 #include "core/Serialization.h"
 #include "engine/engine.h"
@@ -55,6 +57,21 @@ TEST(FuzzFindings, AWaitTooLongToCountStillRuns) {
   });
   game.host().RunSeconds(1e30f);
   EXPECT_EQ(frames, 3);
+}
+
+// A value nested a hundred thousand levels deep (a 200 KB file of brackets) in a scene's name or
+// a component field overflowed the stack when its warning dumped it. Documents nested deeper than
+// any of ours are now refused as malformed.
+TEST(FuzzFindings, DeeplyNestedJsonIsRefusedNotDumped) {
+  const int depth = 100000;
+  const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+  const std::string scene = R"({"scene": )" + deep + R"(, "objects": []})";
+  const std::string prefab =
+      R"({"prefab": {"components": [{"type": "TileDataProxy", "tileType": )" + deep + "}]}}";
+  engine::ScopedLogCapture log;
+  FuzzScene(reinterpret_cast<const uint8_t*>(scene.data()), scene.size());
+  FuzzPrefab(reinterpret_cast<const uint8_t*>(prefab.data()), prefab.size());
+  EXPECT_EQ(log.Count("nested deeper than 1000 levels"), 2);
 }
 
 }  // namespace

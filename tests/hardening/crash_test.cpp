@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
 #include <fmt/format.h>
 
 #include "engine/fixtures/temp_dir.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
 #include "hardening/game_process.h"
 #include "hardening/store_check.h"
 
@@ -38,6 +42,16 @@ std::string Date(int days) {
   using namespace std::chrono;
   year_month_day d{sys_days{year{2024} / January / 1} + std::chrono::days{days}};
   return fmt::format("{:04}-{:02}-{:02}", int(d.year()), unsigned(d.month()), unsigned(d.day()));
+}
+
+// Whether the log of writes shows its n-th write begun and not yet done.
+bool WriteBegun(const fs::path& log, size_t n) {
+  std::string text = testing_support::ReadAll(log);
+  size_t begun = 0, at = 0, last = 0;
+  for (size_t p = text.find("?\t"); p != std::string::npos; p = text.find("?\t", p + 1))
+    if (p == 0 || text[p - 1] == '\n') ++begun, last = p;
+  at = text.find('\n', last);
+  return begun >= n && at != std::string::npos && at + 1 == text.size();
 }
 
 // Every start-up line that says the store was not opened cleanly.
@@ -69,6 +83,7 @@ TEST(CrashSafety, EveryWriteOfAKilledRunIsInTheStore) {
   double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_TRUE(first.exited) << first.Describe() << "\n" << first.err;
   StoreState expected;
+  size_t firstRunWrites = 0;
   {
     WriteLog log = ReadWriteLog(tmp / "writes-0.log");
     ASSERT_EQ(log.problem, "");
@@ -77,26 +92,39 @@ TEST(CrashSafety, EveryWriteOfAKilledRunIsInTheStore) {
     ASSERT_TRUE(got.ok) << got.problem;
     ASSERT_TRUE(SameState(expected, got.values)) << Differences(expected, got.values);
     ASSERT_FALSE(expected.empty());
+    firstRunWrites = log.committed.size();
   }
 
   std::uniform_real_distribution<double> moment(0.0, runSeconds);
   int lost = 0, endedFirst = 0, inFlight = 0;
+  size_t writes = 0;
   std::string report;
   for (int run = 1; run <= kills; ++run) {
     // The next start meets the store exactly as the kill left it.
     GameProcess game(launch(run, "3"));
     ASSERT_TRUE(game.started());
+    const fs::path logPath = tmp / fmt::format("writes-{}.log", run);
     double at = moment(rng);
-    game.RunFor(at);
+    if (run % 3 == 0) {
+      // Every third kill aims at a write: it comes the moment the log shows the n-th write begun.
+      size_t n = std::uniform_int_distribution<size_t>(1, firstRunWrites)(rng);
+      auto t = std::chrono::steady_clock::now();
+      while (game.RunFor(0.0001) && !WriteBegun(logPath, n)) {
+      }
+      at = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    } else {
+      game.RunFor(at);
+    }
     game.Kill();
     Outcome o = game.Finish();
     ASSERT_FALSE(o.Crashed() || o.timedOut) << "run " << run << ": " << o.Describe() << "\n" << o.err;
     if (o.exited) ++endedFirst;
     std::string complaints = StoreComplaints(o.err);
 
-    WriteLog log = ReadWriteLog(tmp / fmt::format("writes-{}.log", run));
+    WriteLog log = ReadWriteLog(logPath);
     ASSERT_EQ(log.problem, "") << "run " << run;
     for (auto& w : log.committed) Apply(expected, w);
+    writes += log.committed.size();
     StoreRead got = ReadStoreCopy(db, tmp / "scratch");
     // The write the kill interrupted may or may not have reached the file; nothing else may differ.
     bool match = got.ok && SameState(expected, got.values);
@@ -125,7 +153,39 @@ TEST(CrashSafety, EveryWriteOfAKilledRunIsInTheStore) {
   EXPECT_TRUE(SameState(expected, got.values)) << Differences(expected, got.values);
 
   EXPECT_EQ(lost, 0) << report;
-  std::printf("crash safety: %d kills over runs of %.2f s (%d ended before their kill, %d inside a write); %d lost "
-              "anything\n",
-              kills, runSeconds, endedFirst, inFlight, lost);
+  std::printf("crash safety: %d kills over runs of %.2f s, %zu writes logged by the killed runs (%d runs ended "
+              "before their kill, %d kills inside a write); %d lost anything\n",
+              kills, runSeconds, writes, endedFirst, inFlight, lost);
+}
+
+// The log of writes says exactly what the store holds, whatever the keys and values contain.
+TEST(CrashSafety, TheWriteLogReadsBackAsTheStore) {
+  testing_support::TempDir tmp;
+  const fs::path db = tmp / "prefs.db", log = tmp / "writes.log";
+  {
+    engine::ScopedLogCapture quiet;
+    engine::SqlitePreferenceStore s(db.string());
+    ASSERT_TRUE(s.SetWriteLog(log.string()));
+    s.SetInt("gone", 1);
+    s.DeleteAll();
+    s.SetString("tab\there", "line\none\\two\r");
+    s.SetString("", "");
+    s.SetFloat("third", 1.0f / 3.0f);
+    s.SetFloat("nan", std::nanf(""));
+    s.SetFloat("-inf", -INFINITY);
+    s.SetInt("min", INT32_MIN);
+    s.SetInt("kind", 5);
+    s.SetString("kind", "now text");
+    s.SetInt("deleted", 2);
+    s.DeleteKey("deleted");
+  }
+  WriteLog w = ReadWriteLog(log);
+  ASSERT_EQ(w.problem, "");
+  EXPECT_TRUE(w.inFlight.empty());
+  StoreState want;
+  for (auto& e : w.committed) Apply(want, e);
+  StoreRead got = ReadStoreCopy(db, tmp / "scratch");
+  ASSERT_TRUE(got.ok) << got.problem;
+  EXPECT_EQ(got.values.size(), 7u);
+  EXPECT_TRUE(SameState(want, got.values)) << Differences(want, got.values);
 }

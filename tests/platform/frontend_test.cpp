@@ -172,7 +172,7 @@ TEST_F(FrontEndTest, TappingTheDrawnRestartButtonThroughAScriptRestartsTheLevel)
   ASSERT_TRUE(j.is_object());
   EXPECT_EQ(j["level_total"], 1);
   EXPECT_EQ(j["move_count"], 0);
-  EXPECT_EQ(j["left_moves"], 3);
+  EXPECT_EQ(j["left_moves"], 4);  // map 1's budget
   EXPECT_EQ(j["characters"].size(), 2u);
   // The script's screenshot and the last frame were written.
   Image moved(dir / "moved.png"), after(shot);

@@ -2,10 +2,9 @@
 
 #if HEXODUS_LEVELS_PREVIEW
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "board/LevelSource.h"
 #include "engine/camera.h"

@@ -24,64 +24,124 @@ SDL_Color ToSdl(engine::Color c, float alpha) {
 
 void DrawList::Clear() {
   vertices_.clear();
+  blits_.clear();
   runs_.clear();
-  rects_.clear();
 }
 
-void DrawList::Open(SDL_Texture* tex, SDL_BlendMode blend) {
-  if (runs_.empty() || runs_.back().rects || runs_.back().tex != tex || runs_.back().blend != blend)
-    runs_.push_back({tex, blend, int(vertices_.size()), 0});
+void DrawList::Open(Kind k, SDL_Texture* tex, SDL_BlendMode blend, int first) {
+  if (runs_.empty() || runs_.back().kind != k || runs_.back().tex != tex || runs_.back().blend != blend)
+    runs_.push_back({k, tex, blend, first, 0});
 }
 
 void DrawList::Tri(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex,
                    SDL_BlendMode blend) {
   if (!tex && blend != SDL_BLENDMODE_NONE) {
-    bool opaque = a.color.a == 255 && b.color.a == 255 && c.color.a == 255;
     if (a.color.a == 0 && b.color.a == 0 && c.color.a == 0) return;
-    if (opaque && blend == SDL_BLENDMODE_BLEND)
+    if (blend == SDL_BLENDMODE_BLEND && a.color.a == 255 && b.color.a == 255 && c.color.a == 255)
       blend = SDL_BLENDMODE_NONE;
-    else if (white_)
-      tex = white_;
   }
-  Open(tex, blend);
+  Open(Kind::Geometry, tex, blend, int(vertices_.size()));
   vertices_.push_back(a);
   vertices_.push_back(b);
   vertices_.push_back(c);
-  if (tex == white_ && tex) {
-    for (size_t i = vertices_.size() - 3; i < vertices_.size(); ++i) vertices_[i].tex_coord = {0.5f, 0.5f};
-  }
   runs_.back().count += 3;
 }
 
-void DrawList::FillRect(const SDL_FRect& r, SDL_Color c) {
-  if (runs_.empty() || !runs_.back().rects) runs_.push_back({nullptr, SDL_BLENDMODE_NONE, int(rects_.size()), 0, true});
-  rects_.push_back({r, c});
+bool DrawList::TryBlit(const SDL_Vertex* v, SDL_Texture* tex, SDL_BlendMode blend) {
+  auto eq = [](float x, float y) { return std::fabs(x - y) < 0.02f; };
+  auto same = [](SDL_Color x, SDL_Color y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
+  for (int i = 1; i < 4; ++i)
+    if (!same(v[i].color, v[0].color)) return false;
+  // Lined up with the output: the corners go round a rectangle.
+  bool firstEdgeVertical = eq(v[0].position.x, v[1].position.x);
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint &p = v[i].position, &q = v[(i + 1) % 4].position;
+    bool vertical = (i % 2 == 0) == firstEdgeVertical;
+    if (vertical ? !eq(p.x, q.x) : !eq(p.y, q.y)) return false;
+  }
+  float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
+  float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
+  float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
+  float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return true;  // nothing to see
+  // Whole pixels, so a picture made at the drawn size is copied one to one (the fast blit).
+  float rx0 = std::round(x0), ry0 = std::round(y0);
+  Blit b{{rx0, ry0, std::round(x1) - rx0, std::round(y1) - ry0}, {}, v[0].color};
+  if (tex) {
+    // The texture must run the same way as the output (no flips or turns).
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
+    float s0 = std::min({v[0].tex_coord.x, v[1].tex_coord.x, v[2].tex_coord.x, v[3].tex_coord.x});
+    float s1 = std::max({v[0].tex_coord.x, v[1].tex_coord.x, v[2].tex_coord.x, v[3].tex_coord.x});
+    float t0 = std::min({v[0].tex_coord.y, v[1].tex_coord.y, v[2].tex_coord.y, v[3].tex_coord.y});
+    float t1 = std::max({v[0].tex_coord.y, v[1].tex_coord.y, v[2].tex_coord.y, v[3].tex_coord.y});
+    for (int i = 0; i < 4; ++i) {
+      float su = s0 + (v[i].position.x - x0) / (x1 - x0) * (s1 - s0);
+      float sv = t0 + (v[i].position.y - y0) / (y1 - y0) * (t1 - t0);
+      if (std::fabs(su - v[i].tex_coord.x) > 1e-3f || std::fabs(sv - v[i].tex_coord.y) > 1e-3f) return false;
+    }
+    b.src = {int(std::lround(s0 * tw)), int(std::lround(t0 * th)), int(std::lround((s1 - s0) * tw)),
+             int(std::lround((t1 - t0) * th))};
+    if (b.src.w <= 0 || b.src.h <= 0) return true;
+    // A pixel off from the picture's own size is rounding: copy it one to one.
+    if (std::fabs(b.dst.w - float(b.src.w)) <= 1.01f) b.dst.w = float(b.src.w);
+    if (std::fabs(b.dst.h - float(b.src.h)) <= 1.01f) b.dst.h = float(b.src.h);
+    Open(Kind::Copy, tex, blend, int(blits_.size()));
+  } else {
+    if (b.c.a == 0 && blend != SDL_BLENDMODE_NONE) return true;
+    Open(Kind::Fill, nullptr, b.c.a == 255 && blend == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : blend,
+         int(blits_.size()));
+  }
+  blits_.push_back(b);
   runs_.back().count += 1;
+  return true;
 }
 
 void DrawList::Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Vertex& d,
                     SDL_Texture* tex, SDL_BlendMode blend) {
+  const SDL_Vertex v[4] = {a, b, c, d};
+  if (TryBlit(v, tex, blend)) return;
   Tri(a, b, c, tex, blend);
   Tri(a, c, d, tex, blend);
+}
+
+void DrawList::FillRect(const SDL_FRect& r, SDL_Color c) {
+  Open(Kind::Fill, nullptr, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, int(blits_.size()));
+  blits_.push_back({r, {}, c});
+  runs_.back().count += 1;
 }
 
 void DrawList::Flush(SDL_Renderer* r) {
   for (const Run& run : runs_) {
     if (run.count == 0) continue;
-    if (run.rects) {
-      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-      for (int i = run.first; i < run.first + run.count; ++i) {
-        const ColourRect& cr = rects_[size_t(i)];
-        SDL_SetRenderDrawColor(r, cr.c.r, cr.c.g, cr.c.b, cr.c.a);
-        SDL_RenderFillRectF(r, &cr.r);
-      }
-      continue;
+    switch (run.kind) {
+      case Kind::Fill:
+        SDL_SetRenderDrawBlendMode(r, run.blend);
+        for (int i = run.first; i < run.first + run.count; ++i) {
+          const Blit& b = blits_[size_t(i)];
+          SDL_SetRenderDrawColor(r, b.c.r, b.c.g, b.c.b, b.c.a);
+          SDL_RenderFillRectF(r, &b.dst);
+        }
+        break;
+      case Kind::Copy:
+        SDL_SetTextureBlendMode(run.tex, run.blend);
+        for (int i = run.first; i < run.first + run.count; ++i) {
+          const Blit& b = blits_[size_t(i)];
+          SDL_SetTextureColorMod(run.tex, b.c.r, b.c.g, b.c.b);
+          SDL_SetTextureAlphaMod(run.tex, b.c.a);
+          SDL_RenderCopyF(r, run.tex, &b.src, &b.dst);
+        }
+        SDL_SetTextureColorMod(run.tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(run.tex, 255);
+        break;
+      case Kind::Geometry:
+        if (run.tex)
+          SDL_SetTextureBlendMode(run.tex, run.blend);
+        else
+          SDL_SetRenderDrawBlendMode(r, run.blend);
+        SDL_RenderGeometry(r, run.tex, vertices_.data() + run.first, run.count, nullptr, 0);
+        break;
     }
-    if (run.tex)
-      SDL_SetTextureBlendMode(run.tex, run.blend);
-    else
-      SDL_SetRenderDrawBlendMode(r, run.blend);
-    SDL_RenderGeometry(r, run.tex, vertices_.data() + run.first, run.count, nullptr, 0);
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   Clear();

@@ -32,10 +32,11 @@ struct ViewMap {
 
 SDL_Color ToSdl(engine::Color c, float alpha = 1.0f);
 
-// Triangles in drawing order, batched by texture and blend mode. SDL's software renderer fills
-// an untextured triangle that blends through a temporary surface of its own; an opaque one needs
-// no blending, and a see-through one is drawn as a textured triangle over a white texture, which
-// blends in place: both are far cheaper, and look the same.
+// What is drawn, in drawing order, in as few SDL calls as possible. SDL's software renderer is
+// slow at some shapes and fast at others, so the list picks for each what costs least and looks
+// the same: a solid rectangle lined up with the output is a fill, a textured one a copy (both
+// fast blits, and one to one when the picture was made at the drawn size), and an opaque
+// triangle skips blending. Textured triangles are the slowest of all; the callers keep them few.
 class DrawList {
  public:
   void Clear();
@@ -44,13 +45,10 @@ class DrawList {
   // Corners in order around the quad.
   void Quad(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Vertex& d,
             SDL_Texture* tex = nullptr, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+  // A solid rectangle of the output.
+  void FillRect(const SDL_FRect& r, SDL_Color c);
   // Sends everything to the renderer and clears the list.
   void Flush(SDL_Renderer* r);
-  // A small white texture of that renderer. See of Tri.
-  void SetWhite(SDL_Texture* white) { white_ = white; }
-  // Horizontal bands of solid colour (backgrounds): filled as rectangles, the fastest a software
-  // renderer draws. They keep their place among the triangles.
-  void FillRect(const SDL_FRect& r, SDL_Color c);
   size_t triangleCount() const { return vertices_.size() / 3; }
 
   // Flat shapes in output pixels.
@@ -64,22 +62,24 @@ class DrawList {
   void Polygon(const std::vector<SDL_FPoint>& pts, SDL_Color c, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
 
  private:
+  enum class Kind { Geometry, Fill, Copy };
   struct Run {
+    Kind kind;
     SDL_Texture* tex;
     SDL_BlendMode blend;
-    int first;
+    int first;  // into vertices_ (geometry) or blits_ (fills, copies)
     int count;
-    bool rects = false;  // `count` rectangles from rects_[first]
   };
-  void Open(SDL_Texture* tex, SDL_BlendMode blend);
-  std::vector<SDL_Vertex> vertices_;
-  std::vector<Run> runs_;
-  struct ColourRect {
-    SDL_FRect r;
+  struct Blit {
+    SDL_FRect dst;
+    SDL_Rect src;
     SDL_Color c;
   };
-  std::vector<ColourRect> rects_;
-  SDL_Texture* white_ = nullptr;
+  void Open(Kind k, SDL_Texture* tex, SDL_BlendMode blend, int first);
+  bool TryBlit(const SDL_Vertex* v, SDL_Texture* tex, SDL_BlendMode blend);
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<Blit> blits_;
+  std::vector<Run> runs_;
 };
 
 inline SDL_Vertex V(SDL_FPoint p, SDL_Color c, float u = 0, float v = 0) { return SDL_Vertex{p, c, SDL_FPoint{u, v}}; }

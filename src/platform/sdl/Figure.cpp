@@ -144,11 +144,18 @@ FigurePose PoseFor(const FigureInput& in) {
 
 void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
   auto part = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) {
-    if (outline > 0)
+    if (outline > 0) {
       AddBox(out, BoxFrame(frame, c, s + Vector3{2 * outline, 2 * outline, 2 * outline}), Slot::Outline, true);
+      out.parts.back().enclosedFirst = int(out.parts.size());
+      out.parts.back().enclosedCount = 1;
+    }
     AddBox(out, BoxFrame(frame, c, s), slot);
   };
-  auto detail = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) { AddBox(out, BoxFrame(frame, c, s), slot); };
+  auto plain = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) { AddBox(out, BoxFrame(frame, c, s), slot); };
+  // Flat features on a front face: one quad each.
+  auto detail = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) {
+    AddPlate(out, BoxFrame(frame, c + Vector3{0, 0, s.z * 0.5f}, {s.x, s.y, 1}), slot);
+  };
 
   // A big head on a small body: the face is what the player reads.
   Affine root = Affine::Translate(p.offset + Vector3{0, p.bob, 0}) * Affine::Scale({1, p.squash, 1});
@@ -159,8 +166,8 @@ void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
     float side = k == 0 ? -1.0f : 1.0f;
     Affine hip = root * Affine::Translate({0.08f * side, 0.20f, 0}) *
                  Affine::Rotate(-p.legPitch[k], 0, p.legRoll[k] * side);
-    part(hip, {0, -0.08f, 0}, {0.12f, 0.17f, 0.14f}, Slot::Accent);
-    part(hip, {0, -0.175f, 0.035f}, {0.135f, 0.05f, 0.2f}, Slot::Dark);
+    plain(hip, {0, -0.08f, 0}, {0.12f, 0.17f, 0.14f}, Slot::Accent);
+    plain(hip, {0, -0.175f, 0.035f}, {0.135f, 0.05f, 0.2f}, Slot::Dark);
   }
 
   part(hips, {0, 0.13f, 0}, {0.32f, 0.26f, 0.24f}, Slot::Main);
@@ -171,15 +178,22 @@ void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
     Affine shoulder = hips * Affine::Translate({0.205f * side, 0.23f, 0}) *
                       Affine::Rotate(-p.armPitch[k], 0, p.armRoll[k] * side);
     part(shoulder, {0, -0.09f, 0}, {0.09f, 0.2f, 0.1f}, Slot::Main);
-    part(shoulder, {0, -0.215f, 0}, {0.105f, 0.09f, 0.105f}, Slot::Light);
+    plain(shoulder, {0, -0.215f, 0}, {0.105f, 0.09f, 0.105f}, Slot::Light);
   }
 
   // The head tips back a little, so the face looks up at a camera above the board.
   Affine neck = hips * Affine::Translate({0, 0.26f, 0}) * Affine::Rotate(p.headX - 16, p.headY, p.headZ);
-  part(neck, {0, 0.18f, 0}, {0.44f, 0.36f, 0.38f}, Slot::Main);
-  // Hair over the back half of the head: seen from above the head is split light (the face's
-  // side) and dark (the back), and from behind, where there is no face, it says "going away".
-  part(neck, {0, 0.29f, -0.1f}, {0.47f, 0.2f, 0.22f}, Slot::Accent);
+  // The head in two halves under one outline: the face's half in the main colour, the back
+  // half as hair. From above the head is split light (the face's side) and dark (the back), and
+  // from behind, where there is no face, it says "going away".
+  if (outline > 0) {
+    AddBox(out, BoxFrame(neck, {0, 0.18f, 0}, Vector3{0.44f, 0.36f, 0.38f} + Vector3{2, 2, 2} * outline),
+           Slot::Outline, true);
+    out.parts.back().enclosedFirst = int(out.parts.size());
+    out.parts.back().enclosedCount = 2;
+  }
+  plain(neck, {0, 0.18f, 0.095f}, {0.44f, 0.36f, 0.19f}, Slot::Main);
+  plain(neck, {0, 0.18f, -0.095f}, {0.44f, 0.36f, 0.19f}, Slot::Accent);
 
   const float fz = 0.191f;  // just in front of the face
   auto eyes = [&](float w, float h, float y) {
@@ -206,7 +220,7 @@ void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
       detail(neck, {0, 0.08f, fz}, {0.11f, 0.03f, 0.02f}, Slot::Dark);
       break;
   }
-  detail(neck, {0, 0.14f, fz + 0.02f}, {0.055f, 0.055f, 0.05f}, Slot::Side);  // nose
+  plain(neck, {0, 0.14f, fz + 0.02f}, {0.055f, 0.055f, 0.05f}, Slot::Side);  // nose
 }
 
 }  // namespace platform

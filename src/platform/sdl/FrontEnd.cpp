@@ -39,6 +39,7 @@ class SdlFrontEnd final : public FrontEnd {
   ~SdlFrontEnd() override {
     Detach();
     ui_.reset();
+    scene_.SetRenderer(nullptr);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -114,7 +115,7 @@ class SdlFrontEnd final : public FrontEnd {
       }
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    MakeWhite();
+    scene_.SetRenderer(renderer_);
     if (TTF_Init() != 0) engine::Log::Warning(fmt::format("Front end: no text: {}", TTF_GetError()));
     IMG_Init(IMG_INIT_PNG);
     fs::path fonts = FindFontDir(o.fontDir);
@@ -256,15 +257,13 @@ class SdlFrontEnd final : public FrontEnd {
     }
     fs::path fonts = ui_ ? ui_->text().fontDir() : fs::path();
     ui_.reset();  // its textures belong to the old renderer
-    list_.SetWhite(nullptr);
-    if (white_) SDL_DestroyTexture(white_);
-    white_ = nullptr;
+    scene_.SetRenderer(nullptr);
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
     surface_ = s;
     renderer_ = r;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    MakeWhite();
+    scene_.SetRenderer(renderer_);
     ui_ = std::make_unique<UiRenderer>(renderer_, fonts);
   }
 
@@ -322,18 +321,10 @@ class SdlFrontEnd final : public FrontEnd {
       if (!drawn.count(c)) ui_->DrawCanvas(*c, view, list_);
     list_.Flush(renderer_);
     ui_->EndFrame();
+    scene_.EndFrame();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (previous && previous != engine_) previous->MakeCurrent();
     stats_.lastDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  }
-
-  void MakeWhite() {
-    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
-    if (!white_) return;
-    Uint32 px[16];
-    std::fill(std::begin(px), std::end(px), 0xFFFFFFFFu);
-    SDL_UpdateTexture(white_, nullptr, px, 16);
-    list_.SetWhite(white_);
   }
 
   void Present() {
@@ -451,7 +442,6 @@ class SdlFrontEnd final : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* white_ = nullptr;  // owned by renderer_
   std::unique_ptr<UiRenderer> ui_;
   SceneRenderer scene_;
   DrawList list_;

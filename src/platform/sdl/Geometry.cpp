@@ -45,6 +45,13 @@ void AddBox(Mesh& mesh, const Affine& m, Slot top, Slot sides, Slot bottom, bool
   face(0, 1, 3, 2, sides);   // -z
 }
 
+void AddPlate(Mesh& mesh, const Affine& m, Slot s) {
+  mesh.BeginPart(m.t);
+  uint16_t a = mesh.Add(m.Apply({-0.5f, -0.5f, 0})), b = mesh.Add(m.Apply({-0.5f, 0.5f, 0})),
+           c = mesh.Add(m.Apply({0.5f, 0.5f, 0})), d = mesh.Add(m.Apply({0.5f, -0.5f, 0}));
+  QuadFacing(mesh, a, b, c, d, m.ApplyDir({0, 0, 1}), s, false);
+}
+
 void AddPrism(Mesh& mesh, const Affine& m, int sides, float radius, float y0, float y1, float startDeg, Slot top,
               Slot side, Slot bottom) {
   std::vector<uint16_t> lo(sides), hi(sides);
@@ -63,8 +70,11 @@ void AddPrism(Mesh& mesh, const Affine& m, int sides, float radius, float y0, fl
     int n = (k + 1) % sides;
     Vector3 mid = (mesh.v[lo[k]] + mesh.v[lo[n]] + mesh.v[hi[k]] + mesh.v[hi[n]]) * 0.25f;
     QuadFacing(mesh, lo[k], lo[n], hi[n], hi[k], mid - centre, side, false);
-    TriFacing(mesh, ct, hi[k], hi[n], upOut, top, false);
-    TriFacing(mesh, cb, lo[k], lo[n], downOut, bottom, false);
+  }
+  // The ends as fans from their first corner: two triangles fewer than from the centre.
+  for (int k = 1; k + 1 < sides; ++k) {
+    TriFacing(mesh, hi[0], hi[k], hi[k + 1], upOut, top, false);
+    TriFacing(mesh, lo[0], lo[k], lo[k + 1], downOut, bottom, false);
   }
 }
 

@@ -56,6 +56,10 @@ struct Face {
 struct Part {
   Vector3 centre;
   bool shell = false;
+  // A shell around several pieces goes just before the farthest of them: pieces
+  // [enclosedFirst, enclosedFirst + enclosedCount) (a shell without them: the next piece).
+  int enclosedFirst = -1;
+  int enclosedCount = 0;
 };
 
 // Triangles wound so that Cross(b - a, c - a) points out of the solid.
@@ -71,7 +75,7 @@ struct Mesh {
     parts.clear();
   }
   // Faces added from now on belong to a new piece.
-  void BeginPart(Vector3 centre, bool shell = false) { parts.push_back({centre, shell}); }
+  void BeginPart(Vector3 centre, bool shell = false) { parts.push_back({centre, shell, -1, 0}); }
   uint16_t Add(Vector3 p, uint8_t a = 255) {
     v.push_back(p);
     alpha.push_back(a);
@@ -93,6 +97,9 @@ void AddBox(Mesh& mesh, const Affine& m, Slot top, Slot sides, Slot bottom, bool
 inline void AddBox(Mesh& mesh, const Affine& m, Slot s, bool inward = false) { AddBox(mesh, m, s, s, s, inward); }
 // A box centred at `c` with size `s`, under `m`.
 Affine BoxFrame(const Affine& m, Vector3 c, Vector3 s);
+
+// A flat square facing +z (-0.5..0.5 in x and y at z 0) through `m`: a face's eyes and mouth.
+void AddPlate(Mesh& mesh, const Affine& m, Slot s);
 
 // An upright prism of `sides` sides, corners on a circle of `radius` about the y axis starting
 // at `startDeg` (clockwise from +z seen from above), from y0 to y1.

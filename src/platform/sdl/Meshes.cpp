@@ -1,5 +1,6 @@
 #include "platform/sdl/Meshes.h"
 
+#include <cmath>
 #include <map>
 
 namespace platform {
@@ -40,20 +41,11 @@ NamedMesh StopMarker() {
 }
 
 // A dark disc that fades out at its rim, with a small arrow ahead of it: from above, the
-// shadow shows at a glance which way its character faces.
+// shadow shows at a glance which way its character faces. Drawn by the renderer as a picture.
 NamedMesh ShadowBlob() {
   NamedMesh m = Static(false);
-  AddRing(m.mesh, {}, 20, 0, 0.28f, 0, 0, Slot::Main);
-  AddRing(m.mesh, {}, 20, 0.28f, 0.44f, 0, 0, Slot::Main, 255, 0);
-  Mesh& g = m.mesh;
-  g.BeginPart({0, 0, 0.56f});
-  uint16_t l = g.Add({-0.2f, 0, 0.46f}), tip = g.Add({0, 0, 0.7f}), r = g.Add({0.2f, 0, 0.46f}),
-           notch = g.Add({0, 0, 0.54f});
-  // Twice over, so the arrow is darker than the shadow it grows from.
-  for (int k = 0; k < 2; ++k) {
-    g.Tri(l, tip, notch, Slot::Main);  // (tip - l) x (notch - l) points up
-    g.Tri(notch, tip, r, Slot::Main);
-  }
+  m.kind = MeshKind::Decal;
+  m.decal = DecalKind::Shadow;
   return m;
 }
 

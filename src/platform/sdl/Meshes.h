@@ -3,7 +3,9 @@
 // drawn by the renderer itself (posed, or facing the camera).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/Geometry.h"
 
@@ -15,14 +17,20 @@ enum class MeshKind {
   EmojiSad,      // a speech bubble with a disappointed face, facing the camera
   EmojiShocked,  // the same, shocked
   Spark,         // a burst of rays, facing the camera
+  Decal,         // a soft picture lying on the ground (the blob shadow with its arrow)
 };
+
+// The pictures decals show, made by the renderer.
+enum class DecalKind { Shadow };
 
 struct NamedMesh {
   MeshKind kind = MeshKind::Static;
   Mesh mesh;
   // Shading: lit meshes take the light; unlit ones show their colours as they are.
   bool lit = true;
+  DecalKind decal = DecalKind::Shadow;
 };
+
 
 // The mesh of that name; null for a name nobody made (the caller draws a box and says so once).
 const NamedMesh* FindNamedMesh(const std::string& name);

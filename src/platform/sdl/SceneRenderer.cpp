@@ -9,6 +9,8 @@
 #include "engine/object.h"
 #include "engine/physics.h"
 
+#include <fmt/format.h>
+
 namespace platform {
 
 using engine::Color;
@@ -68,6 +70,8 @@ float EaseOutBack(float t) {
   return 1 + c3 * u * u * u + c1 * u * u;
 }
 
+}  // namespace
+
 struct Projector {
   Vector3 pos;
   engine::Quaternion inv;
@@ -111,7 +115,13 @@ struct Projector {
     return pr.height * 0.5f / halfWorld * view->scale;
   }
 };
-}  // namespace
+
+void SceneRenderer::SetRenderer(SDL_Renderer* r) {
+  if (r == renderer_) return;
+  pictures_.reset();
+  renderer_ = r;
+  if (r) pictures_ = std::make_unique<PictureCache>(r, 64);
+}
 
 void SceneRenderer::Collect(engine::Engine& e) {
   ++frame_;
@@ -183,6 +193,7 @@ void SceneRenderer::Collect(engine::Engine& e) {
 
         switch (it.mesh->kind) {
           case MeshKind::Static:
+          case MeshKind::Decal:
             it.world = Affine::TRS(t.position(), t.rotation(), Vector3::Scale(lossy, size));
             it.centre = it.world.t;
             break;
@@ -299,10 +310,10 @@ void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& vie
   Color bottom = sky->HasProperty("_GroundColor") ? sky->GetColor("_GroundColor") : Scale(top, 1.15f);
   float ex = sky->GetFloat("_Exponent");
   if (!(ex > 0)) ex = 1;
-  // Solid bands two pixels high: a software renderer fills those far faster than it shades
-  // a gradient, and the steps are below what the eye sees.
+  // Solid bands a few pixels high: a software renderer fills those far faster than it shades
+  // a gradient, and the steps (under one level of colour) are below what the eye sees.
   float height = br.y - tl.y;
-  int bands = std::clamp(int(height / 2), 1, 2048);
+  int bands = std::clamp(int(height / 5), 1, 1024);
   for (int i = 0; i < bands; ++i) {
     float v0 = float(i) / float(bands), v1 = float(i + 1) / float(bands);  // 0 at the top
     Color c = Color::Lerp(top, bottom, std::pow((v0 + v1) * 0.5f, 1.0f / ex));
@@ -312,9 +323,72 @@ void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& vie
   }
 }
 
+void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth, float depth) {
+  Vector3 up = it.world.ApplyDir({0, 1, 0});
+  Vector3 toGround = pj.ortho ? pj.forward : it.world.t - pj.pos;
+  if (!pictures_ || Vector3::Dot(up, toGround) >= 0) return;  // seen from below
+  Color c = it.material ? it.material->color() : Color{0, 0, 0, 0.35f};
+  // The soft blob: a picture of the disc's outline on the screen, copied whole.
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (int i = 0; i < 16; ++i) {
+    float a = 2 * kPi * float(i) / 16;
+    SDL_FPoint p;
+    if (!pj.Project(pj.ToCamera(it.world.Apply({0.44f * std::sin(a), 0, 0.44f * std::cos(a)})), p)) return;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  int w = int(std::lround(x1 - x0)), h = int(std::lround(y1 - y0));
+  if (w < 2 || h < 2 || w > 2048 || h > 2048) return;
+  int alpha = int(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 64));
+  Uint8 cr = Uint8(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255)), cg = Uint8(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255)),
+        cb = Uint8(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
+  std::string key = fmt::format("blob:{}x{}:{}:{}:{}:{}", w, h, alpha, cr, cg, cb);
+  SDL_Texture* tex = pictures_->Get(key, [&]() -> SDL_Surface* {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    SDL_LockSurface(s);
+    for (int j = 0; j < h; ++j) {
+      Uint32* row = static_cast<Uint32*>(s->pixels) + size_t(j) * size_t(s->pitch / 4);
+      for (int i = 0; i < w; ++i) {
+        float dx = (float(i) + 0.5f) / float(w) * 2 - 1, dy = (float(j) + 0.5f) / float(h) * 2 - 1;
+        float r = std::sqrt(dx * dx + dy * dy);  // 1 at the rim
+        float k = r < 0.64f ? 1.0f : r < 1.0f ? 1 - (r - 0.64f) / 0.36f : 0.0f;
+        Uint32 a = Uint32(std::lround(k * float(alpha) / 64.0f * 255.0f));
+        row[i] = a << 24 | Uint32(cr) << 16 | Uint32(cg) << 8 | cb;
+      }
+    }
+    SDL_UnlockSurface(s);
+    return s;
+  });
+  if (!tex) return;
+  SDL_Color white{255, 255, 255, 255};
+  float fx = std::round(x0), fy = std::round(y0);
+  Tri t{};
+  t.groupDepth = groupDepth;
+  t.group = it.group;
+  t.partDepth = t.depth = depth;
+  t.tex = tex;
+  t.corners = 4;
+  t.v[0] = V({fx, fy}, white, 0, 0);
+  t.v[1] = V({fx + float(w), fy}, white, 1, 0);
+  t.v[2] = V({fx + float(w), fy + float(h)}, white, 1, 1);
+  t.v[3] = V({fx, fy + float(h)}, white, 0, 1);
+  tris_.push_back(t);
+
+  // The arrow ahead of it, darker, turning with its character: two small triangles.
+  const Vector3 pts[4] = {{-0.2f, 0, 0.46f}, {0, 0, 0.7f}, {0.2f, 0, 0.46f}, {0, 0, 0.54f}};
+  SDL_FPoint p[4];
+  for (int i = 0; i < 4; ++i)
+    if (!pj.Project(pj.ToCamera(it.world.Apply(pts[i])), p[i])) return;
+  SDL_Color dark = ToSdl({c.r, c.g, c.b, std::min(1.0f, c.a * 1.7f)});
+  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[0], dark), V(p[1], dark), V(p[3], dark));
+  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[3], dark), V(p[1], dark), V(p[2], dark));
+}
+
 void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive,
-                         const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+                         const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex) {
   Tri t;
+  t.tex = tex;
+  t.corners = 3;
   t.groupDepth = groupDepth;
   t.group = group;
   t.partDepth = partDepth;
@@ -332,16 +406,16 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
   std::unordered_map<uint64_t, float> groupDepth;
   const float left = -8, top = -8, right = float(view.outW) + 8, bottom = float(view.outH) + 8;
 
-  static int skip = getenv("SKIPK") ? atoi(getenv("SKIPK")) : -1;
   for (const Item& it : items_) {
-    if (skip == 1 && it.mesh == FindNamedMesh("shadow_blob")) continue;
-    if (skip == 2 && it.figure >= 0) continue;
-    if (skip == 3 && it.mesh->kind == MeshKind::Static) continue;
     if (it.layer < 0 || it.layer > 31 || !((uint32_t(cam.cullingMask) >> it.layer) & 1u)) continue;
     Vector3 qc = pj.ToCamera(it.centre);
     auto [gi, fresh] = groupDepth.try_emplace(it.group, qc.z);
     float gd = gi->second;
 
+    if (it.mesh->kind == MeshKind::Decal) {
+      Shadow(it, pj, gd, qc.z);
+      continue;
+    }
     if (it.mesh->kind != MeshKind::Static && it.mesh->kind != MeshKind::Figure) {
       SDL_FPoint c;
       if (!pj.Project(qc, c)) continue;
@@ -357,8 +431,16 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     world_.resize(n);
     auto& world = world_;
     partDepth_.resize(mesh.parts.size());
-    for (size_t i = 0; i < mesh.parts.size(); ++i)
-      partDepth_[i] = pj.ToCamera(it.world.Apply(mesh.parts[i].centre)).z + (mesh.parts[i].shell ? 1e-3f : 0.0f);
+    for (size_t i = 0; i < mesh.parts.size(); ++i) partDepth_[i] = pj.ToCamera(it.world.Apply(mesh.parts[i].centre)).z;
+    // A shell goes just before the farthest piece it encloses.
+    for (size_t i = 0; i < mesh.parts.size(); ++i) {
+      const Part& p = mesh.parts[i];
+      if (!p.shell) continue;
+      float far = partDepth_[i];
+      for (int k = 0; k < p.enclosedCount; ++k)
+        if (size_t(p.enclosedFirst + k) < partDepth_.size()) far = std::max(far, partDepth_[size_t(p.enclosedFirst + k)]);
+      partDepth_[i] = far + 1e-3f;
+    }
     for (size_t i = 0; i < n; ++i) {
       world[i] = it.world.Apply(mesh.v[i]);
       cam_[i] = pj.ToCamera(world[i]);
@@ -404,12 +486,42 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     if (x.depth != y.depth) return x.depth > y.depth;
     return a < b;
   });
-  if (skip == 4) return;
   for (uint32_t i : order_) {
     const Tri& t = tris_[i];
-    out.Tri(t.v[0], t.v[1], t.v[2], nullptr, t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_BlendMode blend = t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (t.corners == 4)
+      out.Quad(t.v[0], t.v[1], t.v[2], t.v[3], t.tex, blend);
+    else
+      out.Tri(t.v[0], t.v[1], t.v[2], t.tex, blend);
   }
   trianglesDrawn_ = int(tris_.size());
+}
+
+void DrawEmoji(DrawList& dl, float cx, float cy, float R, bool shocked, SDL_Color bubble) {
+  SDL_Color ink{51, 33, 26, 255};
+  SDL_Color face{255, 209, 64, 255};
+  // The tail towards the character below, the outlined bubble, the face.
+  dl.Triangle({cx - R * 0.35f, cy + R * 0.7f}, {cx + R * 0.05f, cy + R * 0.85f}, {cx - R * 0.45f, cy + R * 1.35f}, ink);
+  dl.Circle(cx, cy, R * 1.08f, ink, 24);
+  dl.Triangle({cx - R * 0.3f, cy + R * 0.7f}, {cx, cy + R * 0.8f}, {cx - R * 0.38f, cy + R * 1.18f}, bubble);
+  dl.Circle(cx, cy, R, bubble, 24);
+  dl.Circle(cx, cy, R * 0.74f, face, 24);
+  float er = R * 0.09f;
+  if (shocked) {
+    // Wide eyes, raised brows, a round open mouth.
+    dl.Circle(cx - R * 0.26f, cy - R * 0.12f, er * 1.5f, ink, 10);
+    dl.Circle(cx + R * 0.26f, cy - R * 0.12f, er * 1.5f, ink, 10);
+    dl.Arc(cx - R * 0.26f, cy - R * 0.2f, R * 0.2f, R * 0.06f, kPi * 1.15f, kPi * 1.85f, ink, 5);
+    dl.Arc(cx + R * 0.26f, cy - R * 0.2f, R * 0.2f, R * 0.06f, kPi * 1.15f, kPi * 1.85f, ink, 5);
+    dl.Circle(cx, cy + R * 0.32f, R * 0.16f, ink, 12);
+  } else {
+    // Half-shut eyes, drooping brows, a frown.
+    dl.Arc(cx - R * 0.26f, cy - R * 0.12f, R * 0.1f, R * 0.07f, 0.0f, kPi, ink, 5);
+    dl.Arc(cx + R * 0.26f, cy - R * 0.12f, R * 0.1f, R * 0.07f, 0.0f, kPi, ink, 5);
+    dl.Triangle({cx - R * 0.42f, cy - R * 0.26f}, {cx - R * 0.12f, cy - R * 0.36f}, {cx - R * 0.12f, cy - R * 0.30f}, ink);
+    dl.Triangle({cx + R * 0.42f, cy - R * 0.26f}, {cx + R * 0.12f, cy - R * 0.30f}, {cx + R * 0.12f, cy - R * 0.36f}, ink);
+    dl.Arc(cx, cy + R * 0.5f, R * 0.24f, R * 0.07f, kPi * 1.2f, kPi * 1.8f, ink, 6);
+  }
 }
 
 void SceneRenderer::Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth) {
@@ -419,24 +531,6 @@ void SceneRenderer::Billboard(const Item& it, float depth, SDL_FPoint c, float r
     d -= 1e-5f;
     Push(groupDepth, it.group, d, d, additive, V(a, col), V(b, col), V(e, col));
   };
-  auto disc = [&](float cx, float cy, float rad, SDL_Color col, int seg = 18) {
-    for (int i = 0; i < seg; ++i) {
-      float a0 = 2 * kPi * i / seg, a1 = 2 * kPi * (i + 1) / seg;
-      tri({cx, cy}, {cx + rad * std::cos(a0), cy + rad * std::sin(a0)}, {cx + rad * std::cos(a1), cy + rad * std::sin(a1)},
-          col);
-    }
-  };
-  auto arc = [&](float cx, float cy, float rad, float th, float a0, float a1, SDL_Color col, int seg = 8) {
-    for (int i = 0; i < seg; ++i) {
-      float t0 = a0 + (a1 - a0) * i / seg, t1 = a0 + (a1 - a0) * (i + 1) / seg;
-      float ri = rad - th / 2, ro = rad + th / 2;
-      SDL_FPoint p0{cx + ri * std::cos(t0), cy + ri * std::sin(t0)}, p1{cx + ro * std::cos(t0), cy + ro * std::sin(t0)};
-      SDL_FPoint p2{cx + ro * std::cos(t1), cy + ro * std::sin(t1)}, p3{cx + ri * std::cos(t1), cy + ri * std::sin(t1)};
-      tri(p0, p1, p2, col);
-      tri(p0, p2, p3, col);
-    }
-  };
-
   float t = it.fx;
   Color base = it.material ? it.material->color() : Color::white();
 
@@ -467,37 +561,37 @@ void SceneRenderer::Billboard(const Item& it, float depth, SDL_FPoint c, float r
     return;
   }
 
-  // Emoji: a speech bubble that pops up, drifts up a little and fades out.
+  // Emoji: a speech bubble that pops up, drifts up a little and fades out. Drawn once per size
+  // into a picture, then copied.
   float pop = t < 0.15f ? std::max(0.0f, EaseOutBack(t / 0.15f)) : 1.0f;
   float alpha = t > 0.75f ? std::max(0.0f, 1 - (t - 0.75f) / 0.25f) : 1.0f;
-  float R = r * pop;
-  if (R < 0.5f) return;
+  int R = int(std::lround(r * pop));
+  if (R < 1 || R > 512 || !pictures_) return;
   c.y -= r * 0.5f * t;
-  SDL_Color ink = ToSdl({0.2f, 0.13f, 0.1f, 1}, alpha);
-  SDL_Color bubble = ToSdl(base, alpha);
-  SDL_Color face = ToSdl({1.0f, 0.82f, 0.25f, 1}, alpha);
-  // Tail towards the character below.
-  tri({c.x - R * 0.35f, c.y + R * 0.7f}, {c.x + R * 0.05f, c.y + R * 0.85f}, {c.x - R * 0.45f, c.y + R * 1.35f}, ink);
-  disc(c.x, c.y, R * 1.08f, ink);
-  tri({c.x - R * 0.3f, c.y + R * 0.7f}, {c.x + R * 0.0f, c.y + R * 0.8f}, {c.x - R * 0.38f, c.y + R * 1.18f}, bubble);
-  disc(c.x, c.y, R, bubble);
-  disc(c.x, c.y, R * 0.74f, face);
-  float er = R * 0.09f;
-  if (it.mesh->kind == MeshKind::EmojiShocked) {
-    // Wide eyes, raised brows, a round open mouth.
-    disc(c.x - R * 0.26f, c.y - R * 0.12f, er * 1.5f, ink, 10);
-    disc(c.x + R * 0.26f, c.y - R * 0.12f, er * 1.5f, ink, 10);
-    arc(c.x - R * 0.26f, c.y - R * 0.2f, R * 0.2f, R * 0.06f, kPi * 1.15f, kPi * 1.85f, ink, 5);
-    arc(c.x + R * 0.26f, c.y - R * 0.2f, R * 0.2f, R * 0.06f, kPi * 1.15f, kPi * 1.85f, ink, 5);
-    disc(c.x, c.y + R * 0.32f, R * 0.16f, ink, 12);
-  } else {
-    // Half-shut eyes, drooping brows, a frown.
-    arc(c.x - R * 0.26f, c.y - R * 0.12f, R * 0.1f, R * 0.07f, 0.0f, kPi, ink, 5);
-    arc(c.x + R * 0.26f, c.y - R * 0.12f, R * 0.1f, R * 0.07f, 0.0f, kPi, ink, 5);
-    tri({c.x - R * 0.42f, c.y - R * 0.26f}, {c.x - R * 0.12f, c.y - R * 0.36f}, {c.x - R * 0.12f, c.y - R * 0.30f}, ink);
-    tri({c.x + R * 0.42f, c.y - R * 0.26f}, {c.x + R * 0.12f, c.y - R * 0.30f}, {c.x + R * 0.12f, c.y - R * 0.36f}, ink);
-    arc(c.x, c.y + R * 0.5f, R * 0.24f, R * 0.07f, kPi * 1.2f, kPi * 1.8f, ink, 6);
-  }
+  bool shocked = it.mesh->kind == MeshKind::EmojiShocked;
+  int w = int(std::ceil(2.2f * float(R))) + 2, h = int(std::ceil(2.5f * float(R))) + 2;
+  float ox = 1.1f * float(R) + 1, oy = 1.1f * float(R) + 1;  // the bubble's centre in the picture
+  SDL_Color bubble = ToSdl(base);
+  std::string key = fmt::format("emoji:{}:{}:{}:{}:{}:{}", shocked, R, bubble.r, bubble.g, bubble.b, bubble.a);
+  SDL_Texture* tex = pictures_->Draw(key, w, h, [&](SDL_Renderer* target) {
+    DrawList dl;
+    DrawEmoji(dl, ox, oy, float(R), shocked, bubble);
+    dl.Flush(target);
+  });
+  if (!tex) return;
+  SDL_Color col = ToSdl(Color::white(), alpha);
+  float x = std::round(c.x - ox), y = std::round(c.y - oy);
+  Tri q{};
+  q.groupDepth = groupDepth;
+  q.group = it.group;
+  q.partDepth = q.depth = depth;
+  q.tex = tex;
+  q.corners = 4;
+  q.v[0] = V({x, y}, col, 0, 0);
+  q.v[1] = V({x + float(w), y}, col, 1, 0);
+  q.v[2] = V({x + float(w), y + float(h)}, col, 1, 1);
+  q.v[3] = V({x, y + float(h)}, col, 0, 1);
+  tris_.push_back(q);
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/sdl/Draw.h"
 #include "platform/sdl/Figure.h"
 #include "platform/sdl/Meshes.h"
+#include "platform/sdl/Pictures.h"
 
 namespace engine {
 class Engine;
@@ -34,6 +35,13 @@ class SceneRenderer {
   void DrawBackground(const engine::Camera& cam, const ViewMap& view, DrawList& out) const;
   // The meshes on the camera's layers.
   void DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out);
+
+  // The renderer pictures (shadows) are made for; null forgets them (before it is destroyed).
+  void SetRenderer(SDL_Renderer* r);
+  // Once a frame, after drawing.
+  void EndFrame() {
+    if (pictures_) pictures_->EndFrame();
+  }
 
   int itemCount() const { return int(items_.size()); }
   int trianglesDrawn() const { return trianglesDrawn_; }
@@ -59,7 +67,9 @@ class SceneRenderer {
     float partDepth;
     float depth;
     bool additive;
-    SDL_Vertex v[3];
+    SDL_Texture* tex;
+    uint8_t corners;  // 3, or 4 for a picture's rectangle
+    SDL_Vertex v[4];
   };
   struct IdleTrack {
     int index = -1;
@@ -73,7 +83,8 @@ class SceneRenderer {
   void CollectEffect(engine::GameObject& go, const engine::ParticleSystem& ps);
   void Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth);
   void Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive, const SDL_Vertex& a,
-            const SDL_Vertex& b, const SDL_Vertex& c);
+            const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex = nullptr);
+  void Shadow(const Item& it, const struct Projector& pj, float groupDepth, float depth);
 
   std::vector<Item> items_;
   std::vector<Mesh> figures_;
@@ -91,6 +102,8 @@ class SceneRenderer {
   engine::Color lightColor_ = engine::Color::white();
   float ambient_ = 0.58f;
   std::shared_ptr<engine::Material> sky_;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<PictureCache> pictures_;
   int frame_ = 0;
   int trianglesDrawn_ = 0;
   int billboardSeq_ = 0;

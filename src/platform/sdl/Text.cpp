@@ -77,7 +77,7 @@ std::vector<std::string> Tokens(const std::string& s) {
 }
 }  // namespace
 
-TextRenderer::TextRenderer(SDL_Renderer* r, fs::path fontDir) : renderer_(r), dir_(std::move(fontDir)) {
+TextRenderer::TextRenderer(fs::path fontDir) : dir_(std::move(fontDir)) {
   if (dir_.empty()) return;
   regular_ = IfExists(dir_ / "DejaVuSans.ttf");
   bold_ = IfExists(dir_ / "DejaVuSans-Bold.ttf");
@@ -90,7 +90,7 @@ TextRenderer::TextRenderer(SDL_Renderer* r, fs::path fontDir) : renderer_(r), di
 }
 
 TextRenderer::~TextRenderer() {
-  for (auto& [k, t] : textures_) SDL_DestroyTexture(t.tex);
+  for (auto& [k, g] : glyphs_) SDL_FreeSurface(g.surface);
   for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
 }
 
@@ -310,36 +310,31 @@ TextLayout TextRenderer::Layout(const engine::Text& label, float boxW, float box
   return lay;
 }
 
-SDL_Texture* TextRenderer::Texture(const TextPiece& piece, int& w, int& h) {
+SDL_Surface* TextRenderer::Glyphs(const TextPiece& piece) {
   std::string key = fmt::format("{}|{}|{}|{}", piece.family, piece.style, piece.px, piece.text);
-  if (auto it = textures_.find(key); it != textures_.end()) {
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) {
     it->second.lastUse = frame_;
-    w = it->second.w;
-    h = it->second.h;
-    return it->second.tex;
+    return it->second.surface;
   }
   TTF_Font* f = Font(piece.family, piece.style, piece.px);
   if (!f) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* raw = TTF_RenderUTF8_Blended(f, piece.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!raw) return nullptr;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
   if (!s) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-  w = s->w;
-  h = s->h;
-  SDL_FreeSurface(s);
-  if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  textures_[key] = {t, w, h, frame_};
-  return t;
+  glyphs_[key] = {s, frame_};
+  return s;
 }
 
 void TextRenderer::EndFrame() {
   ++frame_;
-  if (textures_.size() < 256) return;
+  if (glyphs_.size() < 256) return;
   // Drop what the last few seconds did not show.
-  for (auto it = textures_.begin(); it != textures_.end();) {
+  for (auto it = glyphs_.begin(); it != glyphs_.end();) {
     if (frame_ - it->second.lastUse > 120) {
-      SDL_DestroyTexture(it->second.tex);
-      it = textures_.erase(it);
+      SDL_FreeSurface(it->second.surface);
+      it = glyphs_.erase(it);
     } else {
       ++it;
     }

@@ -1,6 +1,6 @@
 // Text for the UI with SDL_ttf: the DejaVu fonts found at run time, rich-text runs laid out in a
 // rectangle (wrapping, alignment, best fit, line spacing) and rendered once per piece into
-// textures that are kept while they are used.
+// glyph pictures that are kept while they are used.
 #pragma once
 
 #include <SDL.h>
@@ -45,7 +45,7 @@ struct TextLayout {
 
 class TextRenderer {
  public:
-  explicit TextRenderer(SDL_Renderer* r, std::filesystem::path fontDir);
+  explicit TextRenderer(std::filesystem::path fontDir);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
@@ -55,11 +55,12 @@ class TextRenderer {
 
   // Lays out a label in a box of `boxW` x `boxH` pixels, `pxPerUnit` pixels per canvas unit.
   TextLayout Layout(const engine::Text& label, float boxW, float boxH, float pxPerUnit);
-  // The texture of a piece, rendered white (tinted when drawn); null when it cannot be made.
-  SDL_Texture* Texture(const TextPiece& piece, int& w, int& h);
-  // Drops textures not used for a while; call once a frame.
+  // The glyphs of a piece, white on transparent (ARGB8888); null when they cannot be made.
+  // Owned by the renderer, kept while used.
+  SDL_Surface* Glyphs(const TextPiece& piece);
+  // Drops glyphs not used for a while; call once a frame.
   void EndFrame();
-  int cachedTextures() const { return int(textures_.size()); }
+  int cachedGlyphs() const { return int(glyphs_.size()); }
 
  private:
   TTF_Font* Font(int family, int style, int px);
@@ -67,7 +68,6 @@ class TextRenderer {
   TextLayout Lay(const engine::Text& label, const std::vector<engine::TextRun>& runs, int family, int baseSize,
                  float boxW, float pxPerUnit);
 
-  SDL_Renderer* renderer_;
   std::filesystem::path dir_;
   std::string regular_, bold_, italic_, boldItalic_;
   std::string mono_, monoBold_, serif_, serifBold_;
@@ -76,12 +76,11 @@ class TextRenderer {
     int lastUse;
   };
   std::map<std::tuple<int, int, int>, FontEntry> fonts_;
-  struct TexEntry {
-    SDL_Texture* tex;
-    int w, h;
+  struct GlyphEntry {
+    SDL_Surface* surface;
     int lastUse;
   };
-  std::unordered_map<std::string, TexEntry> textures_;
+  std::unordered_map<std::string, GlyphEntry> glyphs_;
   std::unordered_map<std::string, float> widths_;
   int frame_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/log.h"
@@ -25,11 +26,119 @@ SDL_FPoint SquareEdge(float a) {
 }
 }  // namespace
 
-UiRenderer::UiRenderer(SDL_Renderer* r, const std::filesystem::path& fontDir) : renderer_(r), text_(r, fontDir) {}
+UiRenderer::UiRenderer(SDL_Renderer* r, const std::filesystem::path& fontDir)
+    : renderer_(r), text_(fontDir), pictures_(r) {}
 
 UiRenderer::~UiRenderer() {
   for (auto& [k, t] : sprites_)
     if (t) SDL_DestroyTexture(t);
+  for (auto& [k, s] : surfaces_)
+    if (s) SDL_FreeSurface(s);
+}
+
+SDL_Surface* UiRenderer::SpriteSurface(const engine::Sprite& s) {
+  std::string key = s.file.string();
+  if (auto it = surfaces_.find(key); it != surfaces_.end()) return it->second;
+  SDL_Surface* surf = nullptr;
+  if (SDL_Surface* raw = IMG_Load(key.c_str())) {
+    surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+  }
+  surfaces_[key] = surf;
+  return surf;
+}
+
+namespace {
+// The quad as a whole-pixel rectangle of the output, when it is one (not turned or flipped).
+bool AxisRect(const SDL_FPoint c[4], SDL_Rect& out) {
+  auto eq = [](float a, float b) { return std::fabs(a - b) < 0.05f; };
+  // Bottom left, top left, top right, bottom right; y grows downwards.
+  if (!eq(c[0].x, c[1].x) || !eq(c[2].x, c[3].x) || !eq(c[1].y, c[2].y) || !eq(c[0].y, c[3].y)) return false;
+  if (!(c[3].x > c[0].x) || !(c[0].y > c[1].y)) return false;
+  int x0 = int(std::round(c[0].x)), y0 = int(std::round(c[1].y));
+  out = {x0, y0, int(std::round(c[3].x)) - x0, int(std::round(c[0].y)) - y0};
+  return out.w > 0 && out.h > 0;
+}
+
+// White with the coverage of a rounded rectangle in its alpha, four by four samples a pixel.
+SDL_Surface* RoundedMask(int w, int h, float r, std::array<bool, 4> round) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  r = std::min({r, float(w) * 0.5f, float(h) * 0.5f});
+  SDL_LockSurface(s);
+  for (int j = 0; j < h; ++j) {
+    Uint32* row = static_cast<Uint32*>(s->pixels) + size_t(j) * size_t(s->pitch / 4);
+    for (int i = 0; i < w; ++i) {
+      int in = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+          float x = float(i) + (sx + 0.5f) / 4, y = float(j) + (sy + 0.5f) / 4;
+          // Which corner's square the sample lies in, if any (y down: top rows first).
+          bool left = x < r, right = x > float(w) - r, top = y < r, bottom = y > float(h) - r;
+          int corner = bottom && left ? 0 : top && left ? 1 : top && right ? 2 : bottom && right ? 3 : -1;
+          if (corner >= 0 && round[size_t(corner)]) {
+            float cx = left ? r : float(w) - r, cy = top ? r : float(h) - r;
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+          }
+          ++in;
+        }
+      row[i] = (Uint32(in * 255 / 16) << 24) | 0xFFFFFFu;
+    }
+  }
+  SDL_UnlockSurface(s);
+  return s;
+}
+}  // namespace
+
+SDL_Texture* UiRenderer::Baked(engine::Image& img, const Quad& q, float w, float h, bool square,
+                               std::array<bool, 4> round) {
+  using engine::Image;
+  SDL_Rect r;
+  if (!AxisRect(q.c, r)) return nullptr;
+  if (r.w > 4096 || r.h > 4096) return nullptr;
+  if (!img.sprite) {
+    float radiusUnits = square || std::min(w, h) < 16 ? 0.0f : std::min(std::min(w, h) * 0.2f, 40.0f);
+    if (radiusUnits <= 0) return nullptr;  // a plain rectangle: a fill is cheaper still
+    float radius = radiusUnits * float(r.w) / std::max(w, 1.0f);
+    std::string key = fmt::format("round:{}x{}:{:.1f}:{}{}{}{}", r.w, r.h, radius, round[0], round[1], round[2],
+                                  round[3]);
+    return pictures_.Get(key, [&] { return RoundedMask(r.w, r.h, radius, round); });
+  }
+  const engine::Sprite& s = *img.sprite;
+  SDL_Surface* src = SpriteSurface(s);
+  if (!src) return nullptr;
+  bool sliced = img.type == Image::Type::Sliced &&
+                (s.border.left + s.border.right + s.border.top + s.border.bottom) > 0;
+  if (img.type != Image::Type::Simple && !sliced) return nullptr;
+  std::string key = fmt::format("sprite:{}:{}x{}:{}:{}", s.file.string(), r.w, r.h, sliced, img.fillCenter);
+  return pictures_.Get(key, [&]() -> SDL_Surface* {
+    if (!sliced) return Resample(src, {0, 0, src->w, src->h}, r.w, r.h);
+    // Nine pieces: the corners keep their size (in canvas units), edges and middle stretch.
+    float k = 100.0f / (s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100.0f) * float(r.w) / std::max(w, 1.0f);
+    float bl = s.border.left * k, br = s.border.right * k, bb = s.border.bottom * k, bt = s.border.top * k;
+    float fx = (bl + br) > float(r.w) ? float(r.w) / (bl + br) : 1.0f;
+    float fy = (bb + bt) > float(r.h) ? float(r.h) / (bb + bt) : 1.0f;
+    int dx[4] = {0, int(std::lround(bl * fx)), r.w - int(std::lround(br * fx)), r.w};
+    int dy[4] = {0, int(std::lround(bt * fy)), r.h - int(std::lround(bb * fy)), r.h};  // from the top
+    int sx[4] = {0, int(s.border.left), src->w - int(s.border.right), src->w};
+    int sy[4] = {0, int(s.border.top), src->h - int(s.border.bottom), src->h};
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        if (i == 1 && j == 1 && !img.fillCenter) continue;
+        SDL_Rect from{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+        SDL_Rect to{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+        if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) continue;
+        if (SDL_Surface* piece = Resample(src, from, to.w, to.h)) {
+          SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
+          SDL_BlitSurface(piece, nullptr, out, &to);
+          SDL_FreeSurface(piece);
+        }
+      }
+    return out;
+  });
 }
 
 void UiRenderer::OutputCorners(const engine::RectTransform& rt, const ViewMap& view, SDL_FPoint out[4]) {
@@ -108,8 +217,15 @@ void UiRenderer::Rounded(const Quad& q, float w, float h, float radius, SDL_Colo
 void UiRenderer::DrawImage(engine::Image& img, const Quad& q, float w, float h, SDL_Color col, bool square,
                            DrawList& out, std::array<bool, 4> round) {
   using engine::Image;
-  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite) : nullptr;
   float fill = img.fillAmount();
+  bool partial = img.type == Image::Type::Filled && fill < 1;
+  if (!partial && !img.preserveAspect) {
+    if (SDL_Texture* baked = Baked(img, q, w, h, square, round)) {
+      out.Quad(V(q.c[0], col, 0, 1), V(q.c[1], col, 0, 0), V(q.c[2], col, 1, 0), V(q.c[3], col, 1, 1), baked);
+      return;
+    }
+  }
+  SDL_Texture* tex = img.sprite ? SpriteTexture(*img.sprite) : nullptr;
 
   // The part of the rect (and of the sprite) a fill leaves.
   float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
@@ -187,8 +303,35 @@ void UiRenderer::DrawImage(engine::Image& img, const Quad& q, float w, float h, 
            V(q.At(x1, y0), col, u1, 1 - v0), tex);
 }
 
+namespace {
+// `glyphs` (white, alpha coverage) in `colour`, laid "over" what `dst` holds at (x, y).
+void Over(SDL_Surface* dst, SDL_Surface* glyphs, int x, int y, Color colour) {
+  float cr = colour.r * 255, cg = colour.g * 255, cb = colour.b * 255, ca = std::clamp(colour.a, 0.0f, 1.0f);
+  for (int j = 0; j < glyphs->h; ++j) {
+    int ty = y + j;
+    if (ty < 0 || ty >= dst->h) continue;
+    const Uint32* src = static_cast<const Uint32*>(glyphs->pixels) + size_t(j) * size_t(glyphs->pitch / 4);
+    Uint32* row = static_cast<Uint32*>(dst->pixels) + size_t(ty) * size_t(dst->pitch / 4);
+    for (int i = 0; i < glyphs->w; ++i) {
+      int tx = x + i;
+      if (tx < 0 || tx >= dst->w) continue;
+      float sa = float(src[i] >> 24) / 255.0f * ca;
+      if (sa <= 0) continue;
+      Uint32 d = row[tx];
+      float da = float(d >> 24) / 255.0f;
+      float oa = sa + da * (1 - sa);
+      auto mix = [&](float s, int shift) {
+        float dc = float((d >> shift) & 255);
+        return Uint32(std::lround((s * sa + dc * da * (1 - sa)) / oa));
+      };
+      row[tx] = Uint32(std::lround(oa * 255)) << 24 | mix(cr, 16) << 16 | mix(cg, 8) << 8 | mix(cb, 0);
+    }
+  }
+}
+}  // namespace
+
 void UiRenderer::DrawText(engine::Text& t, const Quad& q, float w, float h, float pxPerUnit, Color tint, float alpha,
-                          DrawList& out, float du, float dv, const Color* over) {
+                          const std::vector<TextEffect>& effects, DrawList& out) {
   if (!text_.ready() || w < 1 || h < 1 || t.text().empty()) return;
   float boxW = w * pxPerUnit, boxH = h * pxPerUnit;
   std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", t.text(), t.font, t.fontSize,
@@ -199,16 +342,37 @@ void UiRenderer::DrawText(engine::Text& t, const Quad& q, float w, float h, floa
   CachedLayout& cached = layouts_[t.InstanceId()];
   if (cached.key != key) {
     cached.key = key;
-    cached.layout = text_.Layout(t, boxW, boxH, 1.0f * pxPerUnit);
+    cached.layout = text_.Layout(t, boxW, boxH, pxPerUnit);
+  }
+  // Room around the glyphs for the shadows and outlines.
+  int mx = 0, my = 0;
+  std::string fx;
+  for (auto& e : effects) {
+    mx = std::max(mx, int(std::ceil(std::fabs(e.dx))));
+    my = std::max(my, int(std::ceil(std::fabs(e.dy))));
+    fx += fmt::format("|{:.2f},{:.2f},{:.3f},{:.3f},{:.3f},{:.3f}", e.dx, e.dy, e.colour.r, e.colour.g, e.colour.b,
+                      e.colour.a);
   }
   for (const TextPiece& p : cached.layout.pieces) {
-    int tw = 0, th = 0;
-    SDL_Texture* tex = text_.Texture(p, tw, th);
+    SDL_Surface* glyphs = text_.Glyphs(p);
+    if (!glyphs) continue;
+    Color c{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a};
+    // The piece with its effects, in its colours, as one picture: one fast copy to draw.
+    std::string pk = fmt::format("text:{}|{}|{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}{}", p.family, p.style, p.px, p.text, c.r,
+                                 c.g, c.b, c.a, fx);
+    SDL_Texture* tex = pictures_.Get(pk, [&]() -> SDL_Surface* {
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, glyphs->w + 2 * mx, glyphs->h + 2 * my, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+      if (!s) return nullptr;
+      SDL_FillRect(s, nullptr, 0);
+      for (auto& e : effects) Over(s, glyphs, mx + int(std::lround(e.dx)), my + int(std::lround(e.dy)), e.colour);
+      Over(s, glyphs, mx, my, c);
+      return s;
+    });
     if (!tex) continue;
-    Color c = over ? *over : Color{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a};
-    SDL_Color col = ToSdl(c, alpha);
-    float ua = p.x / boxW + du, ub = (p.x + float(tw)) / boxW + du;
-    float vt = 1 - p.y / boxH + dv, vb = 1 - (p.y + float(th)) / boxH + dv;
+    SDL_Color col = ToSdl(Color::white(), alpha);
+    float ua = (p.x - float(mx)) / boxW, ub = (p.x + float(glyphs->w + mx)) / boxW;
+    float vt = 1 - (p.y - float(my)) / boxH, vb = 1 - (p.y + float(glyphs->h + my)) / boxH;
     out.Quad(V(q.At(ua, vb), col, 0, 1), V(q.At(ua, vt), col, 0, 0), V(q.At(ub, vt), col, 1, 0),
              V(q.At(ub, vb), col, 1, 1), tex);
   }
@@ -272,19 +436,22 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawLis
                V(q.c[2], col, uv.x + uv.width, 1 - (uv.y + uv.height)), V(q.c[3], col, uv.x + uv.width, 1 - uv.y),
                tex);
     } else if (auto* text = dynamic_cast<engine::Text*>(g)) {
+      // Shadows and outlines, in raster pixels (y down), drawn with the text in one picture.
+      std::vector<TextEffect> effects;
       for (auto& sh : shadows) {
         if (!sh->enabled()) continue;
-        float a = sh->effectColor.a * (sh->useGraphicAlpha ? alpha : groupAlpha);
-        float du = sh->effectDistance.x / std::max(r.width, 1.0f), dv = sh->effectDistance.y / std::max(r.height, 1.0f);
-        Color ec{sh->effectColor.r, sh->effectColor.g, sh->effectColor.b, 1};
+        float dx = sh->effectDistance.x * pxPerUnit, dy = -sh->effectDistance.y * pxPerUnit;
+        // The effect's alpha relative to the text's, which the whole picture is drawn with.
+        float a = sh->effectColor.a * (sh->useGraphicAlpha ? text->color.a : 1.0f);
+        Color ec{sh->effectColor.r, sh->effectColor.g, sh->effectColor.b, a};
         if (dynamic_cast<engine::Outline*>(sh.get())) {
           for (auto [sx, sy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}})
-            DrawText(*text, q, r.width, r.height, pxPerUnit, tint, a, out, du * sx, dv * sy, &ec);
+            effects.push_back({dx * float(sx), dy * float(sy), ec});
         } else {
-          DrawText(*text, q, r.width, r.height, pxPerUnit, tint, a, out, du, dv, &ec);
+          effects.push_back({dx, dy, ec});
         }
       }
-      DrawText(*text, q, r.width, r.height, pxPerUnit, tint, groupAlpha * tint.a, out);
+      DrawText(*text, q, r.width, r.height, pxPerUnit, tint, groupAlpha * tint.a, effects, out);
     }
   }
 }

@@ -15,9 +15,11 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/ui.h"
 #include "platform/sdl/Draw.h"
+#include "platform/sdl/Pictures.h"
 #include "platform/sdl/Text.h"
 
 namespace platform {
@@ -30,7 +32,10 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   void DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& out);
-  void EndFrame() { text_.EndFrame(); }
+  void EndFrame() {
+    text_.EndFrame();
+    pictures_.EndFrame();
+  }
   TextRenderer& text() { return text_; }
 
   // Output-pixel corners of a rect transform (bottom left, top left, top right, bottom right).
@@ -47,16 +52,25 @@ class UiRenderer {
   };
   void DrawImage(engine::Image& img, const Quad& q, float w, float h, SDL_Color col, bool square, DrawList& out,
                  std::array<bool, 4> round);
+  struct TextEffect {
+    float dx, dy;  // raster pixels, y down
+    engine::Color colour;
+  };
   void DrawText(engine::Text& t, const Quad& q, float w, float h, float pxPerUnit, engine::Color tint, float alpha,
-                DrawList& out, float du = 0, float dv = 0, const engine::Color* over = nullptr);
+                const std::vector<TextEffect>& effects, DrawList& out);
   void Rounded(const Quad& q, float w, float h, float radius, SDL_Color col, DrawList& out, std::array<bool, 4> round);
   // Which corners (bottom left, top left, top right, bottom right) of a plain image are rounded.
   static std::array<bool, 4> RoundedCorners(const engine::RectTransform& rt);
   SDL_Texture* SpriteTexture(const engine::Sprite& s);
+  SDL_Surface* SpriteSurface(const engine::Sprite& s);
+  // A plain image or a sprite made at its drawn size, when the quad is lined up with the output.
+  SDL_Texture* Baked(engine::Image& img, const Quad& q, float w, float h, bool square, std::array<bool, 4> round);
 
   SDL_Renderer* renderer_;
   TextRenderer text_;
+  PictureCache pictures_;
   std::unordered_map<std::string, SDL_Texture*> sprites_;
+  std::unordered_map<std::string, SDL_Surface*> surfaces_;
   std::set<std::string> warned_;
   struct CachedLayout {
     std::string key;
