@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "board/KelTools.h"
 #include "board/LevelCheck.h"
 #include "board/Random.h"
 
@@ -163,17 +164,20 @@ bool UsesEverything(const GenerateOptions& o, const PlayFigures& f) {
 
 }  // namespace
 
-// Five columns; rows counted in half tiles (2y + x) from 5 below the centre to 7 above it, so
-// the lowest tiles stay clear of the item buttons and the highest of the level and move texts.
+// Tile centres within 2.35 world units of tile (0, 0): the hexagon of radius 2 and the twelve
+// tiles of the next ring that are not its corners. The game turns the camera about (0, 0) on
+// replays, so the area must fit the view in every direction, clear of the level texts and the
+// item buttons.
 bool InPlayArea(Vector2Int v) {
-  int row = 2 * v.y + v.x;
-  return v.x >= -2 && v.x <= 2 && row >= -5 && row <= 7;
+  const float x = KelTools::kColumnPitch * float(v.x);
+  const float z = KelTools::kRowPitch * (float(v.y) + 0.5f * float(v.x));
+  return x * x + z * z <= 2.35f * 2.35f;
 }
 
 int PlayAreaSize() {
   int n = 0;
-  for (int x = -2; x <= 2; ++x)
-    for (int y = -8; y <= 8; ++y) n += InPlayArea({x, y});
+  for (int x = -4; x <= 4; ++x)
+    for (int y = -4; y <= 4; ++y) n += InPlayArea({x, y});
   return n;
 }
 

@@ -46,8 +46,9 @@ struct GeneratedMap {
   int attempts = 0;  // candidates tried before this one
 };
 
-// The playing area the camera shows between the level's texts and the item buttons: five
-// columns (x from -2 to 2), and half-tile rows 2y + x from -5 to 7: 32 tiles.
+// The playing area the camera shows between the level's texts and the item buttons, in every
+// turn the game gives the camera on replays: the hexagon of radius 3 around (0, 0) without its
+// six corners (31 tiles).
 bool InPlayArea(engine::Vector2Int v);
 int PlayAreaSize();
 

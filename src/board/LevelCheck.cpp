@@ -313,8 +313,8 @@ MapReport CheckMap(const LevelSource& level, const CheckOptions& options) {
   for (auto& t : level.tiles)
     if (!InPlayArea(t.v2))
       r.problems.push_back(level.file + ":" + std::to_string(t.line) + ": tile: " + t.v2.ToString() +
-                           " lies outside the area the camera shows (x from -2 to 2, and 2y + x from -5 "
-                           "to 7)");
+                           " lies outside the area the camera shows in all its turns (the hexagon of "
+                           "radius 3 around (0, 0) without its corners)");
   CheckTutorial(level, map, options, r);
   return r;
 }

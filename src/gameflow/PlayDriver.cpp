@@ -1,5 +1,7 @@
 #include "gameflow/PlayDriver.h"
 
+#include "board/LevelSource.h"
+
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -38,7 +40,6 @@ constexpr const char* kRotateButton = "MainWindow/btnRotation";
 constexpr const char* kHammerButton = "MainWindow/btnRemove";
 constexpr const char* kRateNo = "Root/bg/bg_box/Btn_No";
 // The level whose only-blue ending a Clear item in hand turns into the hammer lesson.
-constexpr int kHammerLessonLevel = 5;
 
 void SetWhy(std::string* why, std::string text) {
   if (why) *why = std::move(text);
@@ -335,7 +336,8 @@ std::optional<PlayDriver::SimBoard> PlayDriver::CurrentBoard() {
   b.state.movesLeft = gm.leftMoveCount;
   b.state.rotates = gm.itemProxy ? gm.itemProxy->CountOf(GameItemType::Rotate) : 0;
   b.state.clears = gm.itemProxy ? gm.itemProxy->CountOf(GameItemType::Clear) : 0;
-  b.rules.clearSavesOnlyBlue = gm.level_Total == kHammerLessonLevel;
+  // The lesson maps keep their item rules on the first pass only (later passes skip them).
+  if (gm.level_Total == gm.level_Map) b.rules = board::RulesForMap(gm.level_Map);
   return b;
 }
 
