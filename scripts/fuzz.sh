@@ -5,6 +5,8 @@
 #   scripts/fuzz.sh                      every target, 1,000,000 executions each
 #   scripts/fuzz.sh -n 20000 table prefab   the named targets, 20,000 executions each
 #   scripts/fuzz.sh -p 3                 three targets at a time (default one)
+#   scripts/fuzz.sh -f 4 script          one target fuzzed by four processes (libFuzzer -fork);
+#                                        the executions are counted over all of them
 #
 # Targets: table leveldata levelsource prefab scene settings savelist script (fuzz/<t>_fuzz.h
 # says what each one reads). FUZZ_JOBS sets the build parallelism (default 4).
@@ -22,11 +24,13 @@ cd "$(dirname "$0")/.."
 
 runs=1000000
 parallel=1
-while getopts "n:p:h" opt; do
+forks=0
+while getopts "n:p:f:h" opt; do
   case "$opt" in
     n) runs="$OPTARG" ;;
     p) parallel="$OPTARG" ;;
-    *) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    f) forks="$OPTARG" ;;
+    *) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -56,8 +60,9 @@ run_one() {
   local t=$1 maxlen=4096
   case "$t" in scene | prefab) maxlen=8192 ;; esac
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/logs"
-  local log="$build/logs/$t.log"
-  if "$build/fuzz/${t}_fuzz" -runs="$runs" -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 \
+  local log="$build/logs/$t.log" fork=()
+  [ "$forks" -gt 0 ] && fork=(-fork="$forks")
+  if "$build/fuzz/${t}_fuzz" "${fork[@]}" -runs="$runs" -max_len="$maxlen" -timeout=10 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
       "$build/corpus/$t" "fuzz/${t}_corpus" >"$log" 2>&1; then
     echo ok >"$log.result"
@@ -86,11 +91,16 @@ for t in "${targets[@]}"; do
   done_line=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 || true)
   execs=$(echo "$done_line" | awk '{print $2}')
   secs=$(echo "$done_line" | awk '{print $5}')
+  rate=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)
+  if [ -z "$execs" ]; then  # forked runs report their sum this way
+    execs=$(grep -oE 'fuzzed for [0-9]+ iterations' "$log" | grep -oE '[0-9]+' | tail -1 || true)
+    secs=$(grep -oE 'exiting: [0-9]+ time: [0-9]+s' "$log" | grep -oE '[0-9]+s$' | tr -d s | tail -1 || true)
+    if [ -n "$execs" ] && [ -n "$secs" ] && [ "$secs" -gt 0 ]; then rate=$((execs / secs)); fi
+  fi
   if [ -z "$execs" ]; then
     execs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)
     secs=-
   fi
-  rate=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)
   printf '%-12s %12s %9s %10s  %s\n' "$t" "${execs:--}" "${secs:--}" "${rate:--}" "$result"
   if [ "$result" != ok ]; then
     status=1

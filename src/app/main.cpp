@@ -17,6 +17,7 @@
 #include "gameflow/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
 #include "platform/sdl/FrontEnd.h"
+#include "platform/sdl/glue/SdkOverlaySource.h"
 #endif
 
 namespace {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   PlayOptions play;
   app.add_option("--input", play.inputFile,
                  "Play a scripted session from FILE, one command a line: wait SECONDS, wait-idle, tap-char X Y, "
-                 "tap-tile X Y, tap-screen X Y, tap-ui PATH, quit");
+                 "tap-tile X Y, tap-screen X Y, tap-ui PATH, screenshot PATH, quit");
   app.add_option("--autoplay", play.autoplay,
                  "Play N levels from the current one with the level solver, each tap through the pointer; "
                  "prints \"autoplay: won K/N levels\" and fails unless all were won")
@@ -197,7 +198,10 @@ int main(int argc, char** argv) {
     return rc;
   }
 #ifdef HEXODUS_HAVE_SDL
-  if (frontEnd) frontEnd->Attach(host.engine());
+  if (frontEnd) {
+    frontEnd->SetOverlaySource(platform::SdkOverlaySource());
+    frontEnd->Attach(host.engine());
+  }
   if (frontEnd && !frontEnd->headless()) {
     if (play.any()) {
       // A scripted session runs on its fixed step; the window shows every frame of it.

@@ -1,7 +1,8 @@
 // A player's progress survives the game being killed at any moment: runs of `--autoplay` are
-// killed with SIGKILL at random moments (seeded), and after each kill the store, opened as the
-// next start opens it, must hold exactly what the killed run and the runs before it had written
-// (their --write-log), give or take the one write the kill interrupted.
+// killed with SIGKILL at random moments (seeded; every third kill aimed at a store write as it
+// begins), and after each kill the store, opened as the next start opens it, must hold exactly
+// what the killed run and the runs before it had written (their --write-log), give or take the
+// one write the kill interrupted. The next start must open it without a complaint.
 //
 // HEXODUS_CRASH_KILLS sets the number of kills (default 100; 25 in sanitizer builds, whose runs
 // are several times slower), HEXODUS_CRASH_SEED the seed.
@@ -54,6 +55,19 @@ bool WriteBegun(const fs::path& log, size_t n) {
   return begun >= n && at != std::string::npos && at + 1 == text.size();
 }
 
+// Reads the game's output until its log of writes shows the n-th write begun, or the game ends.
+// It watches the log's size without pause, so the kill that follows often lands inside the write.
+void WaitForWrite(GameProcess& game, const fs::path& log, size_t n) {
+  std::error_code ec;
+  uintmax_t seen = 0;
+  for (bool running = true; running; running = game.Poll()) {
+    uintmax_t size = fs::file_size(log, ec);
+    if (ec || size == seen) continue;
+    seen = size;
+    if (WriteBegun(log, n)) return;
+  }
+}
+
 // Every start-up line that says the store was not opened cleanly.
 std::string StoreComplaints(const std::string& err) {
   std::string out;
@@ -79,7 +93,7 @@ TEST(CrashSafety, EveryWriteOfAKilledRunIsInTheStore) {
 
   // A whole run, unkilled, tells how long one takes: the kills are spread over that time.
   auto t0 = std::chrono::steady_clock::now();
-  Outcome first = RunGame(launch(0, "3"));
+  Outcome first = RunGame(launch(0, "2"));
   double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_TRUE(first.exited) << first.Describe() << "\n" << first.err;
   StoreState expected;
@@ -101,7 +115,7 @@ TEST(CrashSafety, EveryWriteOfAKilledRunIsInTheStore) {
   std::string report;
   for (int run = 1; run <= kills; ++run) {
     // The next start meets the store exactly as the kill left it.
-    GameProcess game(launch(run, "3"));
+    GameProcess game(launch(run, "2"));
     ASSERT_TRUE(game.started());
     const fs::path logPath = tmp / fmt::format("writes-{}.log", run);
     double at = moment(rng);
@@ -109,8 +123,7 @@ TEST(CrashSafety, EveryWriteOfAKilledRunIsInTheStore) {
       // Every third kill aims at a write: it comes the moment the log shows the n-th write begun.
       size_t n = std::uniform_int_distribution<size_t>(1, firstRunWrites)(rng);
       auto t = std::chrono::steady_clock::now();
-      while (game.RunFor(0.0001) && !WriteBegun(logPath, n)) {
-      }
+      WaitForWrite(game, logPath, n);
       at = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
     } else {
       game.RunFor(at);

@@ -73,6 +73,12 @@ class GameProcess {
     return !Reaped();
   }
 
+  // Reads what output is there without waiting; true while the process still runs.
+  bool Poll() {
+    Pump(Clock::now());
+    return !Reaped();
+  }
+
   // SIGKILL now; the outcome then tells whether the game had already ended by itself.
   void Kill() {
     if (pid_ > 0 && !Reaped()) {

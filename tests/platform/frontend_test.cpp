@@ -193,6 +193,11 @@ TEST_F(FrontEndTest, ResizingKeepsTheUiInsideTheWindow) {
     EXPECT_TRUE(std::fabs(vp.w - float(w)) < 1 || std::fabs(vp.h - float(h)) < 1);
     EXPECT_NEAR(vp.x * 2 + vp.w, float(w), 1);
     EXPECT_NEAR(vp.y * 2 + vp.h, float(h), 1);
+    // A pointer on the output lands back where the game drew that point.
+    engine::Vector2 probe{900, 300};
+    engine::Vector2 back = view.ToLogical(view.Out(probe).x, view.Out(probe).y);
+    EXPECT_NEAR(back.x, probe.x, 0.01f);
+    EXPECT_NEAR(back.y, probe.y, 0.01f);
     int drawn = 0;
     for (engine::Canvas* c : engine::Canvas::CanvasesInDrawOrder())
       for (engine::Graphic* g : c->graphics()) {

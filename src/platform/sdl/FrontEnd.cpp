@@ -23,6 +23,7 @@
 #include "platform/sdl/Draw.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdkOverlay.h"
 #include "platform/sdl/Text.h"
 #include "platform/sdl/UiRenderer.h"
 
@@ -109,7 +110,8 @@ class SdlFrontEnd final : public FrontEnd {
       }
       SDL_RendererInfo info;
       if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+        // Only a GPU renderer waits for the display; the software one is paced by the loop.
+        vsync_ = o.gpu && o.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
         engine::Log::Info(fmt::format("Front end: window {}x{} drawn with SDL's {} renderer{}", w, h, info.name,
                                       vsync_ ? ", vsync" : ""));
       }
@@ -144,10 +146,19 @@ class SdlFrontEnd final : public FrontEnd {
       }
     }
     if (presentEveryTick_) InstallTickHook();
+    // What the desktop ad network and consent form leave to the front end to show.
+    engine::Engine* previous = engine::Engine::CurrentOrNull();
+    if (previous != &e) e.MakeCurrent();
+    overlay_ = SdkOverlay::Install(overlaySource_);
+    if (previous && previous != &e) previous->MakeCurrent();
   }
+
+  void SetOverlaySource(OverlaySource source) override { overlaySource_ = std::move(source); }
 
   void Detach() override {
     if (!engine_) return;
+    if (overlay_) engine::GameObject::Destroy(overlay_->gameObjectRef());
+    overlay_.reset();
     if (tickHook_) engine_->RemoveHook(tickHook_);
     tickHook_ = 0;
     if (audio_) engine_->Get<engine::Audio>().SetBackend(nullptr);
@@ -304,14 +315,14 @@ class SdlFrontEnd final : public FrontEnd {
     for (auto& cam : engine::Camera::allCameras()) {
       if (!cam) continue;
       if (!background) {
-        if (!getenv("NOSKY")) scene_.DrawBackground(*cam, view, list_);
+        scene_.DrawBackground(*cam, view, list_);
         background = true;
       }
-      if (!getenv("NOMESH") && (uint32_t(cam->cullingMask) & ~(1u << kUiLayer))) scene_.DrawMeshes(*cam, view, list_);
+      if (uint32_t(cam->cullingMask) & ~(1u << kUiLayer)) scene_.DrawMeshes(*cam, view, list_);
       for (engine::Canvas* c : canvases) {
         engine::Canvas* root = c->rootCanvas();
         if (root && root->renderCamera() == cam.get()) {
-          if (!getenv("NOUI")) ui_->DrawCanvas(*c, view, list_);
+          ui_->DrawCanvas(*c, view, list_);
           drawn.insert(c);
         }
       }
@@ -447,6 +458,8 @@ class SdlFrontEnd final : public FrontEnd {
   DrawList list_;
   engine::Engine* engine_ = nullptr;
   std::shared_ptr<MixerAudio> audio_;
+  engine::Ref<SdkOverlay> overlay_;
+  OverlaySource overlaySource_;
   int tickHook_ = 0;
   bool presentEveryTick_ = false;
   bool vsync_ = false;

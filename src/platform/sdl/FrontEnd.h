@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/sdl/SdkOverlay.h"
+
 namespace engine {
 class Engine;
 }
@@ -63,6 +65,9 @@ class FrontEnd {
   // Joins a booted engine (before its first frame): pointer input, audio, screen density.
   // Detach undoes it; the destructor detaches too.
   virtual void Attach(engine::Engine& e) = 0;
+  // What the overlay above the game shows (test ads, consent form, frame-rate label); set
+  // before Attach. Without one the overlay stays empty.
+  virtual void SetOverlaySource(OverlaySource source) = 0;
   virtual void Detach() = 0;
 
   // Draws the scene as it is now; a window also shows it.

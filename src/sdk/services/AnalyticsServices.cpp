@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "sdk/services/MainThreadQueue.h"
 
 namespace sdk_services {
@@ -56,8 +57,26 @@ void EventLog::Append(const std::string& name, nlohmann::json properties) {
                          {"name", name},
                          {"properties", std::move(properties)},
                          {"time", IsoTime(engine::Engine::Current().clock().NowUtcSeconds())}};
-  std::ofstream out(file_, std::ios::app);
-  if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  unwritten_.push_back(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
+  std::string text;
+  for (auto& l : unwritten_) text += l;
+  std::error_code ec;
+  const auto before = std::filesystem::file_size(file_, ec);
+  const bool existed = !ec;
+  {
+    std::ofstream out(file_, std::ios::app | std::ios::binary);
+    if (out && out.write(text.data(), std::streamsize(text.size())) && out.flush()) {
+      unwritten_.clear();
+      failureLogged_ = false;
+      return;
+    }
+  }
+  // A line cut off by a full disk would be followed by its whole copy later: cut it back.
+  if (existed) std::filesystem::resize_file(file_, before, ec);
+  if (!failureLogged_)
+    engine::Log::Error(fmt::format("Event log {}: the file takes no more lines; they are kept until it does",
+                                   file_.string()));
+  failureLogged_ = true;
 }
 
 std::vector<std::string> EventLog::Names() const {

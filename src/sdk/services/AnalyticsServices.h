@@ -32,7 +32,10 @@ class EventLog {
   // Appends to <dir>/events-<service>.jsonl from now on (empty dir: memory only). False, with
   // the reason, when the file cannot be opened; the log then stays in memory.
   bool SetFolder(const std::filesystem::path& dir, std::string* error = nullptr);
+  // A line the file does not take (a full disk, the folder gone) is logged once and kept; the
+  // kept lines go out, in order, with the next line the file takes.
   void Append(const std::string& name, nlohmann::json properties = nlohmann::json::object());
+  size_t unwritten() const { return unwritten_.size(); }
 
   const std::vector<LoggedEvent>& events() const { return events_; }
   std::vector<std::string> Names() const;
@@ -44,6 +47,8 @@ class EventLog {
   std::string service_;
   std::filesystem::path file_;
   std::vector<LoggedEvent> events_;
+  std::vector<std::string> unwritten_;
+  bool failureLogged_ = false;
 };
 
 // Product analytics: custom ("design"), progression, business and ad events.
