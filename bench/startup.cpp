@@ -13,7 +13,6 @@
 
 #include "core/GameHost.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "engine/prefs.h"
 
 extern char** environ;
@@ -23,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_StartupInProcess(benchmark::State& state) {
-  engine::Log::SetEnabled(false);
   for (auto _ : state) {
     state.PauseTiming();
     auto host = std::make_unique<GameHost>();
@@ -31,6 +29,7 @@ void BM_StartupInProcess(benchmark::State& state) {
     cfg.store = std::make_shared<engine::MemoryPreferenceStore>();
     cfg.clock = std::make_shared<engine::FixedWallClock>(1717200000, 0);
     cfg.seed = 1;
+    cfg.logFile = "/dev/null";  // the lines are written as in a run, to nowhere; problems still reach stderr
     state.ResumeTiming();
     if (host->Boot(cfg) != ExitCode::Ok) state.SkipWithError("boot failed");
     host->RunFrames(1);
@@ -38,7 +37,6 @@ void BM_StartupInProcess(benchmark::State& state) {
     host.reset();
     state.ResumeTiming();
   }
-  engine::Log::SetEnabled(true);
 }
 BENCHMARK(BM_StartupInProcess)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -44,9 +44,9 @@ done
 # The start-up benchmarks run the executable itself.
 cmake --build "$build" --target hexodus "${targets[@]}" -j "$jobs"
 
-rm -rf "$results"
 mkdir -p "$results"
 for t in "${targets[@]}"; do
+  rm -f "$results/$t.json" "$results/$t.txt"
   echo "==== $t"
   "$build/bench/$t" --benchmark_out="$results/$t.json" --benchmark_out_format=json | tee "$results/$t.txt"
 done

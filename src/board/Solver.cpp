@@ -99,7 +99,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
 
   std::vector<uint8_t> key(stride);
   auto encode = [&](const SimState& s) {
-    std::memcpy(key.data(), s.cells.data(), n);
+    if (n) std::memcpy(key.data(), s.cells.data(), n);  // a board with no tiles has no cells
     key[n] = uint8_t(std::clamp(s.rotates, 0, 255));
     key[n + 1] = uint8_t(std::clamp(s.clears, 0, 255));
   };

@@ -7,9 +7,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 
 #include "engine/fixtures/temp_dir.h"
 #include "hardening/game_process.h"
@@ -34,10 +36,18 @@ int TemplateMap(const std::string& rel) {
   return std::atoi(rel.c_str() + prefix.size());
 }
 
-// One run on its own copy of the assets, with `change` applied to the copy.
-struct Trial {
+// One file of the assets changed for one run.
+struct Change {
+  std::string rel;   // relative to the assets folder
   std::string name;  // for messages
-  std::string rel;   // the file changed, relative to the assets folder
+  std::function<void(const fs::path& file)> apply;
+  size_t tag = 0;    // the caller's
+};
+
+// One run on its own copy of the assets, with the change made to the copy.
+struct Trial {
+  const Change* change;
+  std::string name, rel;
   fs::path assets, data, state;
 };
 
@@ -53,11 +63,35 @@ Launch PlayOneLevel(const Trial& t) {
   return l;
 }
 
-Trial MakeTrial(const TempDir& tmp, int n, const std::string& rel, const std::string& name) {
-  Trial t{name, rel, tmp / fmt::format("assets-{}", n), tmp / fmt::format("data-{}", n),
-          tmp / fmt::format("state-{}.json", n)};
-  fs::copy(kSourceAssets, t.assets, fs::copy_options::recursive);
-  return t;
+// Runs one session per change, four at a time, each on a copy of the assets made just before
+// and removed after (so only a few copies are ever on disk); `check` sees each outcome.
+void RunChanges(const std::vector<Change>& changes, const std::function<void(const Trial&, const Outcome&)>& check) {
+  TempDir tmp;
+  const size_t chunk = 8;
+  for (size_t first = 0; first < changes.size(); first += chunk) {
+    std::vector<Trial> trials;
+    std::vector<Launch> launches;
+    for (size_t i = first; i < std::min(changes.size(), first + chunk); ++i) {
+      const Change& c = changes[i];
+      Trial t{&c, c.name, c.rel, tmp / fmt::format("assets-{}", i), tmp / fmt::format("data-{}", i),
+              tmp / fmt::format("state-{}.json", i)};
+      fs::copy(kSourceAssets, t.assets, fs::copy_options::recursive);
+      c.apply(t.assets / c.rel);
+      launches.push_back(PlayOneLevel(t));
+      trials.push_back(std::move(t));
+    }
+    auto outcomes = RunGames(launches);
+    for (size_t k = 0; k < trials.size(); ++k) {
+      check(trials[k], outcomes[k]);
+      fs::remove_all(trials[k].assets);
+    }
+  }
+}
+
+// Replaces a file of a copy with other contents (a new file: the copy never shares the original's).
+void Replace(const fs::path& file, const std::string& text) {
+  fs::remove(file);
+  std::ofstream(file, std::ios::binary) << text;
 }
 
 // The common checks: a normal end (0, or 1 when autoplay could not win), no fault report,
@@ -98,23 +132,15 @@ TEST(BadInput, EveryResourceMissingInTurn) {
       {"Resources/Materials/char01.mat.json", "material \"Materials/char01\" could not be loaded"},
       {"Resources/Materials/tile_white.mat.json", "material \"Materials/tile_white\" could not be loaded"},
   };
-  TempDir tmp;
-  std::vector<Trial> trials;
-  std::vector<Launch> launches;
+  std::vector<Change> changes;
   for (auto& e : fs::recursive_directory_iterator(kSourceAssets)) {
     if (!e.is_regular_file()) continue;
     std::string rel = fs::relative(e.path(), kSourceAssets).generic_string();
     if (rel.rfind("Resources/", 0) != 0 && rel.rfind("Scenes/", 0) != 0) continue;  // installer files
-    Trial t = MakeTrial(tmp, int(trials.size()), rel, rel + " missing");
-    fs::remove(t.assets / rel);
-    launches.push_back(PlayOneLevel(t));
-    trials.push_back(std::move(t));
+    changes.push_back({rel, rel + " missing", [](const fs::path& f) { fs::remove(f); }});
   }
-  ASSERT_GT(trials.size(), 50u);
-  auto outcomes = RunGames(launches);
-  for (size_t i = 0; i < trials.size(); ++i) {
-    const Trial& t = trials[i];
-    const Outcome& o = outcomes[i];
+  ASSERT_GT(changes.size(), 50u);
+  RunChanges(changes, [&](const Trial& t, const Outcome& o) {
     ExpectNormalEnd(t, o);
     std::string said = Problems(o);
     if (!Essential(t.rel)) {
@@ -125,7 +151,7 @@ TEST(BadInput, EveryResourceMissingInTurn) {
     if (!expected.empty()) {
       EXPECT_NE(said.find(expected), std::string::npos) << t.name << ":\n" << said;
     }
-  }
+  });
 }
 
 // Garbage of several kinds in each file the Parts read from outside.
@@ -179,18 +205,23 @@ TEST(BadInput, GarbageInEachDataFile) {
        names({"SDKBundle/Settings", "CVSDKBundle Settings file"})},
   };
   // The shop table speaks through its own lines: a row error, or fewer entries than it has.
-  const std::string fullShop = "LoadTable:<shop> end !!! cnt:8";
+  size_t shopRows = 0;
+  {
+    std::istringstream lines(ReadAll(kSourceAssets / "Resources/refdata/shop.txt"));
+    int n = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (++n > 2 && !line.empty()) ++shopRows;
+  }
+  const std::string fullShop = fmt::format("LoadTable:<shop> end !!! cnt:{}", shopRows);
   auto shopClear = [&](const std::string& said, const std::string& err) {
     return said.find("shop") != std::string::npos || (err.find("LoadTable:<shop> end") != std::string::npos &&
                                                         err.find(fullShop) == std::string::npos);
   };
 
   std::mt19937 rng(7);
-  TempDir tmp;
-  std::vector<Trial> trials;
-  std::vector<Launch> launches;
-  std::vector<const Target*> of;
-  for (auto& target : targets) {
+  std::vector<Change> changes;
+  for (size_t n = 0; n < targets.size(); ++n) {
+    const Target& target = targets[n];
     std::string good = ReadAll(kSourceAssets / target.rel);
     std::string bytes(3000, '\0');
     for (char& c : bytes) c = char(rng());
@@ -201,27 +232,19 @@ TEST(BadInput, GarbageInEachDataFile) {
         {"another shape", "[1, 2, 3]\n"},
         {"wrong members", target.wrongMembers},
     };
-    for (auto& [kind, text] : kinds) {
-      Trial t = MakeTrial(tmp, int(trials.size()), target.rel, target.rel + ": " + kind);
-      fs::remove(t.assets / target.rel);
-      std::ofstream(t.assets / target.rel, std::ios::binary) << text;
-      launches.push_back(PlayOneLevel(t));
-      trials.push_back(std::move(t));
-      of.push_back(&target);
-    }
+    for (auto& [kind, text] : kinds)
+      changes.push_back({target.rel, target.rel + ": " + kind, [text](const fs::path& f) { Replace(f, text); }, n});
   }
-  auto outcomes = RunGames(launches);
-  for (size_t i = 0; i < trials.size(); ++i) {
-    const Trial& t = trials[i];
-    const Outcome& o = outcomes[i];
+  RunChanges(changes, [&](const Trial& t, const Outcome& o) {
+    const Target& target = targets[t.change->tag];
     ExpectNormalEnd(t, o);
     std::string said = Problems(o);
-    if (!of[i]->essential) {
+    if (!target.essential) {
       EXPECT_EQ(o.code, 0) << t.name << ": the level is still played\n" << said;
     }
-    bool clear = of[i]->clear ? of[i]->clear(said) : shopClear(said, o.err);
+    bool clear = target.clear ? target.clear(said) : shopClear(said, o.err);
     EXPECT_TRUE(clear) << t.name << ": no line says what is wrong:\n" << said;
-  }
+  });
 }
 
 // Option values the game does not know: a usage error (2) or a data error (3) naming the
