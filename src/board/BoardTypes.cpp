@@ -49,6 +49,16 @@ std::string ToString(CharStatus v) { return NameOf(kStatusNames, int(v)); }
 std::string ToString(TileType v) { return NameOf(kTileNames, int(v)); }
 std::string ToString(MoveResult v) { return NameOf(kResultNames, int(v)); }
 
+const char* ColourWord(CharType t) {
+  switch (t) {
+    case CharType::White: return "white";
+    case CharType::Red: return "red";
+    case CharType::Yellow: return "yellow";
+    case CharType::Blue: return "blue";
+    default: return "";
+  }
+}
+
 bool TryParse(std::string_view s, CharDir& out) { return ParseOf(kDirNames, s, out); }
 bool TryParse(std::string_view s, CharType& out) { return ParseOf(kCharTypeNames, s, out); }
 bool TryParse(std::string_view s, TileType& out) { return ParseOf(kTileNames, s, out); }

@@ -18,6 +18,8 @@ std::string ToString(CharType v);
 std::string ToString(CharStatus v);
 std::string ToString(TileType v);
 std::string ToString(MoveResult v);
+// The lower-case colour word level sources and reports use ("white"); "" for None.
+const char* ColourWord(CharType t);
 
 // Reads a name (exact, or case-insensitive) or a number in range. False leaves `out` alone.
 bool TryParse(std::string_view s, CharDir& out);

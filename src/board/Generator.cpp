@@ -14,7 +14,6 @@ namespace board {
 
 namespace {
 
-constexpr Vector2Int kNeighbours[6] = {{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}};
 constexpr int kGeneratorPlays = 500;
 
 bool Has(const std::vector<Vector2Int>& v, Vector2Int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
@@ -31,7 +30,7 @@ std::vector<Vector2Int> GrowBoard(Rng& rng, int tiles, const Vector2Int* via) {
   if (via)  // a shortest path out to it first, picking among the steps that close in
     for (Vector2Int cur{0, 0}; cur != *via && int(board.size()) < tiles;) {
       std::vector<Vector2Int> steps;
-      for (Vector2Int off : kNeighbours)
+      for (Vector2Int off : KelTools::kNeighbours)
         if (HexDistance(cur + off, *via) < HexDistance(cur, *via) && InPlayArea(cur + off)) steps.push_back(cur + off);
       if (steps.empty()) break;
       cur = steps[size_t(rng.Below(int(steps.size())))];
@@ -41,13 +40,13 @@ std::vector<Vector2Int> GrowBoard(Rng& rng, int tiles, const Vector2Int* via) {
     std::vector<std::pair<Vector2Int, int>> spots;
     int total = 0;
     for (Vector2Int t : board)
-      for (Vector2Int off : kNeighbours) {
+      for (Vector2Int off : KelTools::kNeighbours) {
         Vector2Int v = t + off;
         if (!InPlayArea(v) || Has(board, v) ||
             std::any_of(spots.begin(), spots.end(), [&](auto& s) { return s.first == v; }))
           continue;
         int touching = 0;
-        for (Vector2Int o : kNeighbours) touching += Has(board, v + o);
+        for (Vector2Int o : KelTools::kNeighbours) touching += Has(board, v + o);
         int weight = 1 << (3 * touching);
         spots.emplace_back(v, weight);
         total += weight;

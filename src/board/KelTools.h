@@ -60,6 +60,8 @@ using LevelObjectMaps = std::map<int, CoordMap<engine::GameObject*>>;
 class KelTools : public BoardSingleton<KelTools> {
  public:
   static constexpr float kColumnPitch = 0.758f;
+  // The six neighbouring offsets of a tile, in no particular order of direction.
+  static constexpr engine::Vector2Int kNeighbours[6] = {{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}};
   static constexpr float kRowPitch = 0.88f;
   static constexpr float kScanTolerance = 0.15f;
   static constexpr float kScanReach = 1.0f;

@@ -18,21 +18,6 @@ namespace board {
 
 namespace {
 
-const char* ColourWord(CharType t) {
-  switch (t) {
-    case CharType::White:
-      return "white";
-    case CharType::Red:
-      return "red";
-    case CharType::Yellow:
-      return "yellow";
-    case CharType::Blue:
-      return "blue";
-    default:
-      return "?";
-  }
-}
-
 std::string Optimum(const Solution& s) {
   if (s.solved) return std::to_string(s.moves);
   return s.gaveUp ? "gave up" : "none";

@@ -25,8 +25,6 @@ namespace board {
 
 namespace {
 
-constexpr Vector2Int kNeighbours[6] = {{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}};
-
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -37,16 +35,6 @@ bool ParseInt(std::string_view s, int& out) {
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
-}
-
-const char* ColourWord(CharType t) {
-  switch (t) {
-    case CharType::White: return "white";
-    case CharType::Red: return "red";
-    case CharType::Yellow: return "yellow";
-    case CharType::Blue: return "blue";
-    default: return "";
-  }
 }
 
 bool ParseColour(std::string_view s, CharType& out) {
@@ -219,7 +207,7 @@ bool ValidateLevelSource(const LevelSource& level, std::vector<std::string>& pro
     while (!todo.empty()) {
       Vector2Int v = todo.back();
       todo.pop_back();
-      for (auto off : kNeighbours)
+      for (auto off : KelTools::kNeighbours)
         if (tiles.count(v + off) && seen.insert(v + off).second) todo.push_back(v + off);
     }
     for (auto& t : level.tiles)

@@ -22,8 +22,6 @@ using engine::Vector2Int;
 using engine::Vector3;
 
 namespace {
-// Seconds a bumped character reacts before it calls back.
-constexpr float kHitReaction = 5.0f / 3.0f;
 // Taps are blocked this long after a normal tap.
 constexpr float kTapBlock = 0.1f;
 }  // namespace

@@ -89,6 +89,9 @@ class CharBase {
   bool IsAnimating() const;
 
  protected:
+  // Seconds a bumped character reacts before it calls back.
+  static constexpr float kHitReaction = 5.0f / 3.0f;
+
   // The item half of a tap: the tutorial's tile test on `tutorialMap` / `tutorialTile`, the
   // count, then the item itself.
   void ApplySelectedItem(int tutorialMap, engine::Vector2Int tutorialTile);

@@ -13,8 +13,6 @@
 #include "gameflow/MapViewMgr.h"
 
 namespace {
-constexpr float kHitReaction = 5.0f / 3.0f;
-
 // The white characters' body material, which blue characters turn to and red riders show.
 std::shared_ptr<engine::Material> WhiteMaterial() { return ObjectPool::Instance().GetObj<engine::Material>("Materials", "char01"); }
 

@@ -38,6 +38,11 @@ class Util {
   static engine::Ref<T> GetChildControl(const engine::Ref<engine::GameObject>& _obj, const std::string& _target) {
     return GetChildControl<T>(_obj.get(), _target);
   }
+  // The descendant object itself at the slash path, or an empty handle.
+  static engine::Ref<engine::GameObject> GetChildObject(engine::GameObject* _obj, const std::string& _target) {
+    engine::Transform* t = _obj ? _obj->transform().Find(_target) : nullptr;
+    return t ? t->gameObject()->ref() : engine::Ref<engine::GameObject>();
+  }
 
   template <class T>
   static engine::Ref<T> AddMissingComponent(engine::GameObject* go) {

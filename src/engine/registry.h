@@ -102,12 +102,12 @@ class ComponentRegistry {
 #define HEXODUS_COMPONENT_CAT2(a, b) a##b
 #define HEXODUS_COMPONENT_CAT(a, b) HEXODUS_COMPONENT_CAT2(a, b)
 #define HEXODUS_COMPONENT(T, ...)                                                        \
-  static const bool HEXODUS_COMPONENT_CAT(hexodus_reg_, __LINE__) = [] {                 \
+  static const bool HEXODUS_COMPONENT_CAT(hexodus_reg_, __COUNTER__) = [] {                 \
     ::engine::ComponentRegistry::Add<T>(#T, ##__VA_ARGS__);                              \
     return true;                                                                         \
   }()
 #define HEXODUS_COMPONENT_NAMED(T, NAME, ...)                                            \
-  static const bool HEXODUS_COMPONENT_CAT(hexodus_reg_, __LINE__) = [] {                 \
+  static const bool HEXODUS_COMPONENT_CAT(hexodus_reg_, __COUNTER__) = [] {                 \
     ::engine::ComponentRegistry::Add<T>(NAME, ##__VA_ARGS__);                            \
     return true;                                                                         \
   }()

@@ -12,20 +12,13 @@ HEXODUS_COMPONENT(ShopWindow, [](ShopWindow& w, engine::FieldReader& f) {
   w.spacing = f.Vec2("spacing", w.spacing);
 });
 
-namespace {
-engine::Ref<engine::GameObject> ChildObject(engine::GameObject* root, const char* path) {
-  engine::Transform* t = root ? root->transform().Find(path) : nullptr;
-  return t ? t->gameObject()->ref() : engine::Ref<engine::GameObject>();
-}
-}  // namespace
-
 void ShopWindow::InitCtrl() {
   engine::GameObject* root = gameObject();
-  itemPrefab = ChildObject(root, "Panel/items/item");
+  itemPrefab = Util::GetChildObject(root, "Panel/items/item");
   Util::SetExpandActive(itemPrefab, false);
-  transListParent = ChildObject(root, "Panel/items");
+  transListParent = Util::GetChildObject(root, "Panel/items");
   btnClose = Util::GetChildControl<engine::Button>(root, "btnClose");
-  if (auto info = ChildObject(root, "ItemInfo")) itemInfoView = std::make_unique<ItemInfoView>(info);
+  if (auto info = Util::GetChildObject(root, "ItemInfo")) itemInfoView = std::make_unique<ItemInfoView>(info);
   if (!itemPrefab || !transListParent) engine::Log::Error("ShopWindow: no row template \"Panel/items/item\"");
 }
 

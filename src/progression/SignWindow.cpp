@@ -13,19 +13,12 @@ HEXODUS_COMPONENT(SignWindow, [](SignWindow& w, engine::FieldReader& f) {
   w.spacing = f.Vec2("spacing", w.spacing);
 });
 
-namespace {
-engine::Ref<engine::GameObject> ChildObject(engine::GameObject* root, const char* path) {
-  engine::Transform* t = root ? root->transform().Find(path) : nullptr;
-  return t ? t->gameObject()->ref() : engine::Ref<engine::GameObject>();
-}
-}  // namespace
-
 void SignWindow::InitCtrl() {
   engine::GameObject* root = gameObject();
   btnClose = Util::GetChildControl<engine::Button>(root, "btnClose");
-  dayPrefab = ChildObject(root, "panelDay/dayPrefab");
+  dayPrefab = Util::GetChildObject(root, "panelDay/dayPrefab");
   Util::SetExpandActive(dayPrefab, false);
-  transListParent = ChildObject(root, "panelDay");
+  transListParent = Util::GetChildObject(root, "panelDay");
   if (!dayPrefab || !transListParent) engine::Log::Error("SignWindow: no row template \"panelDay/dayPrefab\"");
 }
 

@@ -15,7 +15,7 @@ HEXODUS_COMPONENT(AnimText, [](AnimText& t, engine::FieldReader& f) {
 
 namespace {
 // Frame times are sums of 1/60 s floats; a count of 0.5 s must end on its 30th frame.
-constexpr float kTimeEpsilon = 1e-5f;
+constexpr float kAnimTimeEpsilon = 1e-5f;
 }  // namespace
 
 void AnimText::SetHeadStr(const std::string& _headStr) { headStr = _headStr; }
@@ -41,7 +41,7 @@ void AnimText::SetTarget(int _targetValue) {
 void AnimText::Update() {
   if (!(curAnimTime < animTime)) return;
   curAnimTime += engine::time().deltaTime;
-  if (curAnimTime + kTimeEpsilon >= animTime) {
+  if (curAnimTime + kAnimTimeEpsilon >= animTime) {
     curAnimTime = animTime;
     curValue = targetValue;
   } else {

@@ -11,7 +11,7 @@ HEXODUS_COMPONENT(CVMsgTipWindow, [](CVMsgTipWindow& w, engine::FieldReader& f) 
 
 namespace {
 // Frame times are sums of 1/60 s floats; a wait of 1.5 s must end on its 90th frame.
-constexpr float kTimeEpsilon = 1e-5f;
+constexpr float kTipTimeEpsilon = 1e-5f;
 }  // namespace
 
 void CVMsgTipWindow::InitCtrl() {
@@ -49,7 +49,7 @@ void CVMsgTipWindow::OnCloseClick() {
 void CVMsgTipWindow::Update() {
   if (ClosingDelayRuns()) return;
   curTime += engine::time().deltaTime;
-  if (curTime + kTimeEpsilon < closeTime) return;
+  if (curTime + kTipTimeEpsilon < closeTime) return;
   curTime = 0;
   if (m_anim) m_anim->SetTrigger("Close");
   coDelay = engine::StartCoroutine(this, CoDelayClose(engine::Ref<CVMsgTipWindow>(this), kCloseDelay), "CoDelayClose");

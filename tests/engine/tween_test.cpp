@@ -9,9 +9,9 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kTweenDt = 1.0f / 60.0f;
 
-struct Fixture : ::testing::Test {
+struct TweenFixture : ::testing::Test {
   Engine e;
   ScopedLogCapture log;
   Ref<GameObject> go = GameObject::Create("obj");
@@ -20,7 +20,7 @@ struct Fixture : ::testing::Test {
   // Ticks until `done` is true (at most `limit` ticks); returns the frame it became true.
   template <class F>
   int RunUntil(F&& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) e.Tick(kDt);
+    for (int i = 0; i < limit && !done(); ++i) e.Tick(kTweenDt);
     return done() ? frame() : -1;
   }
 };
@@ -38,7 +38,7 @@ float Yaw(const Transform& t) { return t.eulerAngles().y; }
 
 }  // namespace
 
-using Tweening = Fixture;
+using Tweening = TweenFixture;
 
 TEST_F(Tweening, PulseThenCallbackOnTheFrameThatReachesItsTime) {
   // Made between ticks, or from a per-frame callback during a tick: the callback comes on the
@@ -57,21 +57,21 @@ TEST_F(Tweening, PulseThenCallbackOnTheFrameThatReachesItsTime) {
     SCOPED_TRACE(duringTick ? "made during a tick" : "made between ticks");
     Engine local;
     auto g = GameObject::Create("c");
-    local.RunFrames(11, kDt);
+    local.RunFrames(11, kTweenDt);
     int fired = -1, madeAt = local.time().frameCount;
     if (duringTick) {
       auto tap = g->AddComponent<Tapper>();
       tap->firedAt = &fired;
-      local.Tick(kDt);
+      local.Tick(kTweenDt);
       madeAt = tap->madeAt;
     } else {
       Pulse(g->transform(), &fired);
     }
-    while (local.time().frameCount < madeAt + 9) local.Tick(kDt);
+    while (local.time().frameCount < madeAt + 9) local.Tick(kTweenDt);
     EXPECT_NEAR(g->transform().localScale().x, 1.2f, 1e-4f);
-    while (local.time().frameCount < madeAt + 17) local.Tick(kDt);
+    while (local.time().frameCount < madeAt + 17) local.Tick(kTweenDt);
     EXPECT_EQ(fired, -1);
-    local.Tick(kDt);
+    local.Tick(kTweenDt);
     EXPECT_EQ(fired, madeAt + 18);
     EXPECT_EQ(g->transform().localScale(), Vector3::one());
     EXPECT_EQ(local.Get<Tweens>().Count(), 0);
@@ -115,15 +115,15 @@ TEST_F(Tweening, MovesInASequenceStartWhereThePreviousEnded) {
   seq->Append(DoMove(tr, {2, 0, 0}, 0.5f)->SetEase(Ease::Linear))
       ->AppendInterval(0.5f)
       ->Append(DoMove(tr, {2, 0, 4}, 0.5f)->SetEase(Ease::Linear));
-  e.RunFrames(75, kDt);  // halfway through the second move
+  e.RunFrames(75, kTweenDt);  // halfway through the second move
   EXPECT_NEAR(tr.position().x, 2.0f, 1e-4f);
   EXPECT_NEAR(tr.position().z, 2.0f, 1e-3f);
   // A single-axis move leaves the other axes to whoever else moves them.
   auto g = GameObject::Create("y");
   DoMoveY(g->transform(), 3, 0.5f);
-  e.RunFrames(10, kDt);
+  e.RunFrames(10, kTweenDt);
   g->transform().SetPosition({5, g->transform().position().y, 0});
-  e.RunFrames(30, kDt);
+  e.RunFrames(30, kTweenDt);
   EXPECT_EQ(g->transform().position(), (Vector3{5, 3, 0}));
 }
 
@@ -138,11 +138,11 @@ TEST_F(Tweening, KillDropsWhatIsLeft) {
         ->OnComplete([&] { calls.push_back("complete"); })
         ->OnKill([&] { calls.push_back("kill"); });
     tr.SetLocalScale(Vector3::one());
-    e.RunFrames(12, kDt);
+    e.RunFrames(12, kTweenDt);
     const float scaleAtKill = tr.localScale().x;
     seq->Kill(complete);
     seq->Kill(complete);  // a second kill is a no-op
-    e.RunFrames(60, kDt);
+    e.RunFrames(60, kTweenDt);
     EXPECT_FALSE(seq->IsActive());
     if (complete) {
       EXPECT_EQ(calls, (std::vector<std::string>{"0.1", "0.5", "complete", "kill"}));
@@ -174,9 +174,9 @@ TEST_F(Tweening, RotationModes) {
     tr.SetEulerAngles({0, c.from, 0});
     auto t = c.local ? DoLocalRotate(tr, {0, c.to, 0}, 1.0f, c.mode) : DoRotate(tr, {0, c.to, 0}, 1.0f, c.mode);
     t->SetEase(Ease::Linear);
-    e.RunFrames(30, kDt);
+    e.RunFrames(30, kTweenDt);
     EXPECT_NEAR(Mathf::DeltaAngle(Yaw(tr), c.mid), 0, 0.05f);
-    e.RunFrames(30, kDt);
+    e.RunFrames(30, kTweenDt);
     EXPECT_FALSE(t->IsActive());
     EXPECT_NEAR(Mathf::DeltaAngle(Yaw(tr), c.end), 0, 0.05f);
   }
@@ -189,7 +189,7 @@ TEST_F(Tweening, UnscaledRunsWhileTimeIsStopped) {
   const int start = frame();
   DoScale(g->transform(), 0.0f, 0.3f)->SetUpdate(true)->OnComplete([&] { openedAt = frame(); });
   auto scaled = DoScale(tr, 3.0f, 0.3f);
-  e.RunFrames(40, kDt);
+  e.RunFrames(40, kTweenDt);
   EXPECT_EQ(openedAt - start, 18);
   EXPECT_EQ(g->transform().localScale(), Vector3::zero());
   EXPECT_EQ(tr.localScale(), Vector3::one());
@@ -200,9 +200,9 @@ TEST_F(Tweening, DelayedTweenStartsFromWhereItIsWhenTheDelayEnds) {
   int doneAt = -1;
   const int start = frame();
   DoMoveX(tr, 10, 0.5f)->SetDelay(0.5f)->SetEase(Ease::Linear)->OnComplete([&] { doneAt = frame(); });
-  e.RunFrames(29, kDt);
+  e.RunFrames(29, kTweenDt);
   tr.SetPosition({5, 0, 0});  // moved during the delay: the tween goes on from here
-  e.RunFrames(16, kDt);
+  e.RunFrames(16, kTweenDt);
   EXPECT_NEAR(tr.position().x, 7.5f, 1e-3f);
   RunUntil([&] { return doneAt >= 0; });
   EXPECT_EQ(doneAt - start, 60);
@@ -223,10 +223,10 @@ TEST_F(Tweening, DeadTargetDiesQuietly) {
   seq->Append(DoScale(victim->transform(), 2.0f, 0.5f))->Join(DoScale(tr, 2.0f, 0.5f))->AppendCallback([&] {
     after = frame();
   });
-  e.RunFrames(5, kDt);
+  e.RunFrames(5, kTweenDt);
   calls = 0;
   GameObject::Destroy(victim);
-  e.RunFrames(60, kDt);
+  e.RunFrames(60, kTweenDt);
   EXPECT_FALSE(move->IsActive());
   EXPECT_FALSE(bound->IsActive());
   EXPECT_EQ(calls, 0);
@@ -245,7 +245,7 @@ TEST_F(Tweening, ExceptionsAreLoggedAndTheFrameGoesOn) {
   auto badSetter = DoTo([] { return 0; }, [&](int) { ++calls; throw NullReferenceError("dead label"); }, 10, 1.0f);
   auto other = GameObject::Create("other");
   auto steady = DoMoveX(other->transform(), 1.0f, 0.5f);
-  e.RunFrames(30, kDt);
+  e.RunFrames(30, kTweenDt);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Exception in tween callback: boom"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Exception in tween callback: done boom"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "dead label"));
@@ -280,7 +280,7 @@ TEST_F(Tweening, EasesAndValueKinds) {
   DoTo([&] { return n; }, [&](int x) { n = x; }, 10, 1.0f)->SetEase(Ease::Linear);
   DoTo([&] { return c; }, [&](Color x) { c = x; }, Color::clear(), 1.0f)->SetEase(Ease::Linear);
   DoTo([&] { return v; }, [&](Vector3 x) { v = x; }, Vector3{0, 4, 0}, 1.0f)->SetEase(Ease::Linear);
-  e.RunFrames(20, kDt);
+  e.RunFrames(20, kTweenDt);
   EXPECT_NEAR(f, 1 - (2.0f / 3) * (2.0f / 3), 1e-4f);
   EXPECT_EQ(n, 3);
   EXPECT_NEAR(c.a, 2.0f / 3, 1e-4f);
@@ -296,7 +296,7 @@ TEST_F(Tweening, ShakeComesBackToWhereItWas) {
     float widest = 0;
     std::vector<Quaternion> path;
     while (shake->IsActive()) {
-      e.Tick(kDt);
+      e.Tick(kTweenDt);
       path.push_back(tr.localRotation());
       widest = std::max(widest, Quaternion::Angle(start, tr.localRotation()));
     }
@@ -312,9 +312,9 @@ TEST_F(Tweening, ShakeComesBackToWhereItWas) {
 
   tr.SetLocalScale(Vector3::one());
   auto punch = DoPunchScale(tr, {0.5f, 0.5f, 0.5f}, 0.5f, 6, 1);
-  e.RunFrames(3, kDt);
+  e.RunFrames(3, kTweenDt);
   EXPECT_GT(tr.localScale().x, 1.0f);
-  e.RunFrames(30, kDt);
+  e.RunFrames(30, kTweenDt);
   EXPECT_FALSE(punch->IsActive());
   EXPECT_EQ(tr.localScale(), Vector3::one());
 }
@@ -326,7 +326,7 @@ TEST_F(Tweening, KillTweensOfAndSequenceRules) {
   DoScale(tr, 2.0f, 1.0f)->OnComplete([&] { ++calls; });
   auto kept = DoScale(other->transform(), 2.0f, 1.0f);
   EXPECT_EQ(KillTweensOf(&tr), 2);
-  e.RunFrames(70, kDt);
+  e.RunFrames(70, kTweenDt);
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(kept->IsComplete());
 
@@ -337,7 +337,7 @@ TEST_F(Tweening, KillTweensOfAndSequenceRules) {
   auto s2 = NewSequence();
   s2->Append(t);
   EXPECT_FLOAT_EQ(s2->Duration(), 0.0f);
-  e.Tick(kDt);
+  e.Tick(kTweenDt);
   s1->AppendInterval(1.0f);
   EXPECT_FLOAT_EQ(s1->Duration(), 0.1f);
   EXPECT_EQ(log.Count("Sequence:"), 2);

@@ -7,22 +7,22 @@
 #include "ui/screens/ScreenControls.h"
 
 namespace {
-constexpr const char* kOwner = "MainWin_DebugPanel";
+constexpr const char* kMainWinDebugPanelOwner = "MainWin_DebugPanel";
 }
 
 MainWin_DebugPanel::MainWin_DebugPanel(engine::GameObject* panel) {
   if (!panel) return;
   ItemGO = panel->ref();
   Trans = engine::Ref<engine::Transform>(&panel->transform());
-  btnNextLevel = screens::FindControl<engine::Button>(panel, "btnNextLevel", kOwner);
-  btnPreLevel = screens::FindControl<engine::Button>(panel, "btnPreLevel", kOwner);
-  btnVictory = screens::FindControl<engine::Button>(panel, "btnVictory", kOwner);
-  btnDefeat = screens::FindControl<engine::Button>(panel, "btnDefeat", kOwner);
+  btnNextLevel = screens::FindControl<engine::Button>(panel, "btnNextLevel", kMainWinDebugPanelOwner);
+  btnPreLevel = screens::FindControl<engine::Button>(panel, "btnPreLevel", kMainWinDebugPanelOwner);
+  btnVictory = screens::FindControl<engine::Button>(panel, "btnVictory", kMainWinDebugPanelOwner);
+  btnDefeat = screens::FindControl<engine::Button>(panel, "btnDefeat", kMainWinDebugPanelOwner);
   for (auto& child : panel->transform().children())
     if (child->name().find("Custom") != std::string::npos)
       if (auto b = child->GetComponent<engine::Button>()) btnCustomList.push_back(b);
   if (engine::Transform* parent = panel->transform().parent())
-    btnShow = screens::FindControl<engine::Button>(parent->gameObject(), "btnHide", kOwner);
+    btnShow = screens::FindControl<engine::Button>(parent->gameObject(), "btnHide", kMainWinDebugPanelOwner);
   _Settings = Corvalt::Bundles::Internal::SDKBundle::SDKSettings();
 
   panel->SetActive(false);

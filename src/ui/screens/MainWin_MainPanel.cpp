@@ -9,7 +9,7 @@
 #include "ui/screens/ScreenControls.h"
 
 namespace {
-constexpr const char* kOwner = "MainWin_MainPanel";
+constexpr const char* kMainWinMainPanelOwner = "MainWin_MainPanel";
 
 // Pays out one item bought with a rewarded advertisement and selects it.
 void GrantItem(GameItemType type) {
@@ -26,18 +26,18 @@ MainWin_MainPanel::MainWin_MainPanel(engine::GameObject* mainPanel) {
     Trans = engine::Ref<engine::Transform>(&mainPanel->transform());
   }
   engine::GameObject* go = mainPanel;
-  txtLevel = screens::FindControl<engine::Text>(go, "level", kOwner);
-  txtMoves = screens::FindControl<engine::Text>(go, "level/moves", kOwner);
-  btnRotation = screens::FindControl<engine::Button>(go, "btnRotation", kOwner);
-  txtRotationCountTips = screens::FindControl<engine::Text>(go, "btnRotation/tips/Text", kOwner);
-  rotationAdsTips = screens::FindObject(go, "btnRotation/tips/ads", kOwner);
-  rotationSelectTips = screens::FindObject(go, "btnRotation/SelectTips", kOwner);
-  btnRemove = screens::FindControl<engine::Button>(go, "btnRemove", kOwner);
-  txtRemoveCountTips = screens::FindControl<engine::Text>(go, "btnRemove/tips/Text", kOwner);
-  removeAdsTips = screens::FindObject(go, "btnRemove/tips/ads", kOwner);
-  removeSelectTips = screens::FindObject(go, "btnRemove/SelectTips", kOwner);
-  btnRestart = screens::FindControl<engine::Button>(go, "btnRestart", kOwner);
-  txtItemTips = screens::FindControl<engine::Text>(go, "txtItemTips", kOwner);
+  txtLevel = screens::FindControl<engine::Text>(go, "level", kMainWinMainPanelOwner);
+  txtMoves = screens::FindControl<engine::Text>(go, "level/moves", kMainWinMainPanelOwner);
+  btnRotation = screens::FindControl<engine::Button>(go, "btnRotation", kMainWinMainPanelOwner);
+  txtRotationCountTips = screens::FindControl<engine::Text>(go, "btnRotation/tips/Text", kMainWinMainPanelOwner);
+  rotationAdsTips = screens::FindObject(go, "btnRotation/tips/ads", kMainWinMainPanelOwner);
+  rotationSelectTips = screens::FindObject(go, "btnRotation/SelectTips", kMainWinMainPanelOwner);
+  btnRemove = screens::FindControl<engine::Button>(go, "btnRemove", kMainWinMainPanelOwner);
+  txtRemoveCountTips = screens::FindControl<engine::Text>(go, "btnRemove/tips/Text", kMainWinMainPanelOwner);
+  removeAdsTips = screens::FindObject(go, "btnRemove/tips/ads", kMainWinMainPanelOwner);
+  removeSelectTips = screens::FindObject(go, "btnRemove/SelectTips", kMainWinMainPanelOwner);
+  btnRestart = screens::FindControl<engine::Button>(go, "btnRestart", kMainWinMainPanelOwner);
+  txtItemTips = screens::FindControl<engine::Text>(go, "txtItemTips", kMainWinMainPanelOwner);
 }
 
 MainWin_MainPanel::~MainWin_MainPanel() { ClearMsg(); }

@@ -8,15 +8,15 @@
 HEXODUS_COMPONENT(MainWindow);
 
 namespace {
-constexpr const char* kOwner = "MainWindow";
+constexpr const char* kMainWindowOwner = "MainWindow";
 }
 
 void MainWindow::InitCtrl() {
   ScreensState::Register();
   auto* go = gameObject();
-  if (auto panel = screens::FindObject(go, "MainWindow", kOwner))
+  if (auto panel = screens::FindObject(go, "MainWindow", kMainWindowOwner))
     mainPanel = std::make_unique<MainWin_MainPanel>(panel.get());
-  tutorialTips = screens::FindObject(go, "Click", kOwner);
+  tutorialTips = screens::FindObject(go, "Click", kMainWindowOwner);
   if (tutorialTips)
     tipsElement = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tutorialTips->transform()));
   HidePointer();
