@@ -356,6 +356,18 @@ std::shared_ptr<GameObject> BuildTemplate(const LevelSource& level) {
     tp->tileType = t->type;
     tp->tileV2 = t->v2;
   }
+  // The camera looks at the world origin and the rig turns about it on replays, so the level
+  // sits with the middle of its board there.
+  float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  bool first = true;
+  for (auto& t : level.tiles) {
+    Vector3 p = KelTools::GetOffsetByV2(t.v2);
+    x0 = first ? p.x : std::min(x0, p.x), x1 = first ? p.x : std::max(x1, p.x);
+    z0 = first ? p.z : std::min(z0, p.z), z1 = first ? p.z : std::max(z1, p.z);
+    first = false;
+  }
+  auto snap = [](float v) { return std::round(v * 1e4f) / 1e4f; };
+  root->transform().SetLocalPosition({snap(-0.5f * (x0 + x1)), 0, snap(-0.5f * (z0 + z1))});
   for (auto& c : level.chars) {
     auto go = GameObject::Create(c.name, &chars->transform());
     go->transform().SetLocalPosition(KelTools::GetOffsetByV2(c.v2));

@@ -363,6 +363,7 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
   SDL_Color white{255, 255, 255, 255};
   float fx = std::round(x0), fy = std::round(y0);
   Tri t{};
+  t.tier = tier_;
   t.groupDepth = groupDepth;
   t.group = it.group;
   t.partDepth = t.depth = depth;
@@ -374,19 +375,28 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
   t.v[3] = V({fx, fy + float(h)}, white, 0, 1);
   tris_.push_back(t);
 
-  // The arrow ahead of it, darker, turning with its character: two small triangles.
-  const Vector3 pts[4] = {{-0.2f, 0, 0.46f}, {0, 0, 0.7f}, {0.2f, 0, 0.46f}, {0, 0, 0.54f}};
-  SDL_FPoint p[4];
-  for (int i = 0; i < 4; ++i)
+  // The arrow ahead of it, darker, turning with its character. It reaches out of the body's
+  // footprint towards the next tile, so it shows even when the character faces away from the
+  // camera. Shadow space is the blob's, 0.7 world units across.
+  constexpr float kToShadow = 1.0f / 0.7f;
+  // Long enough that its head clears the body of a character seen from behind.
+  const Vector3 pts[7] = {{-0.24f * kToShadow, 0, 0.80f * kToShadow}, {0, 0, 1.18f * kToShadow},
+                          {0.24f * kToShadow, 0, 0.80f * kToShadow},  {-0.08f * kToShadow, 0, 0.80f * kToShadow},
+                          {0.08f * kToShadow, 0, 0.80f * kToShadow},  {0.08f * kToShadow, 0, 0.42f * kToShadow},
+                          {-0.08f * kToShadow, 0, 0.42f * kToShadow}};
+  SDL_FPoint p[7];
+  for (int i = 0; i < 7; ++i)
     if (!pj.Project(pj.ToCamera(it.world.Apply(pts[i])), p[i])) return;
-  SDL_Color dark = ToSdl({c.r, c.g, c.b, std::min(1.0f, c.a * 1.7f)});
-  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[0], dark), V(p[1], dark), V(p[3], dark));
-  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[3], dark), V(p[1], dark), V(p[2], dark));
+  SDL_Color dark = ToSdl({c.r, c.g, c.b, std::min(1.0f, c.a * 1.6f)});
+  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[0], dark), V(p[1], dark), V(p[2], dark));
+  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[3], dark), V(p[4], dark), V(p[5], dark));
+  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[3], dark), V(p[5], dark), V(p[6], dark));
 }
 
 void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive,
                          const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex) {
   Tri t;
+  t.tier = tier_;
   t.tex = tex;
   t.corners = 3;
   t.groupDepth = groupDepth;
@@ -411,6 +421,15 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     Vector3 qc = pj.ToCamera(it.centre);
     auto [gi, fresh] = groupDepth.try_emplace(it.group, qc.z);
     float gd = gi->second;
+    // Tiles and anything down at or below their tops (a character falling past the edge) sort
+    // with the board; decals lie on it while they are up at its surface.
+    constexpr float kBoardTop = 0.11f;
+    if (it.mesh->kind == MeshKind::Decal)
+      tier_ = it.centre.y >= kBoardTop - 0.06f ? kOnBoard : kBoard;
+    else
+      tier_ = it.centre.y <= kBoardTop && it.mesh->kind == MeshKind::Static ? kBoard
+              : it.centre.y < 0                                          ? kBoard
+                                                                         : kStanding;
 
     if (it.mesh->kind == MeshKind::Decal) {
       Shadow(it, pj, gd, qc.z);
@@ -475,11 +494,12 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     }
   }
 
-  // Back to front: objects by their centre, faces within an object by their own depth.
+  // Back to front within a tier: objects by their centre, faces within an object by their own depth.
   order_.resize(tris_.size());
   for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
   std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
     const Tri &x = tris_[a], &y = tris_[b];
+    if (x.tier != y.tier) return x.tier < y.tier;
     if (x.groupDepth != y.groupDepth) return x.groupDepth > y.groupDepth;
     if (x.group != y.group) return x.group < y.group;
     if (x.partDepth != y.partDepth) return x.partDepth > y.partDepth;

@@ -61,7 +61,11 @@ class SceneRenderer {
     float yaw = 0;     // degrees, for effects that should not all look alike
     float radius = 0;  // world radius of camera-facing effects
   };
+  // Painter's order: the board first, then what lies on it (shadows, facing arrows), then what
+  // stands on it. Sorting by depth alone lets a nearer tile cover a decal that reaches onto it.
+  enum Tier : uint8_t { kBoard = 0, kOnBoard = 1, kStanding = 2 };
   struct Tri {
+    uint8_t tier;
     float groupDepth;
     uint64_t group;
     float partDepth;
@@ -107,6 +111,7 @@ class SceneRenderer {
   int frame_ = 0;
   int trianglesDrawn_ = 0;
   int billboardSeq_ = 0;
+  uint8_t tier_ = kStanding;  // of the item being drawn
 };
 
 }  // namespace platform

@@ -1,0 +1,92 @@
+#include "gameflow/BoardFraming.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "engine/screen.h"
+#include "gameflow/MapViewMgr.h"
+
+using engine::Vector3;
+
+HEXODUS_COMPONENT(BoardFraming, [](BoardFraming& b, engine::FieldReader& f) {
+  b.margin = f.Float("margin", b.margin);
+  b.uiShare = f.Float("uiShare", b.uiShare);
+  b.minDistance = f.Float("minDistance", b.minDistance);
+  b.maxDistance = f.Float("maxDistance", b.maxDistance);
+});
+
+float BoardFraming::FitDistance(float width, float depth, float fovDegrees, float aspect, float pitchDegrees,
+                                float margin, float uiShare, float minDistance, float maxDistance) {
+  float tanHalf = std::tan(fovDegrees * engine::Mathf::Deg2Rad * 0.5f);
+  if (!(tanHalf > 0) || !(aspect > 0)) return maxDistance;
+  float pitch = pitchDegrees * engine::Mathf::Deg2Rad;
+  // Across: the footprint against the horizontal half-view. Up the screen: the ground depth
+  // foreshortened by the pitch, plus the height of the bodies standing on the far row.
+  float across = (0.5f * width + margin) / (tanHalf * aspect);
+  float up = (0.5f * depth * std::sin(pitch) + margin * std::cos(pitch)) / (tanHalf * uiShare);
+  return std::clamp(std::max(across, up), minDistance, maxDistance);
+}
+
+void BoardFraming::Frame(const LevelView& view) {
+  engine::Transform& t = transform();
+  engine::Transform* rig = t.parent();
+  engine::Quaternion toRig = rig ? rig->rotation().inverse() : engine::Quaternion::identity();
+  Vector3 origin = rig ? rig->position() : Vector3::zero();
+
+  // The board's footprint in the rig's frame, where x runs across the screen and z up it.
+  bool any = false;
+  float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  for (const auto& [v2, tile] : view.tileViews) {
+    if (!tile || !tile->Trans) continue;
+    Vector3 p = toRig * (tile->Trans->position() - origin);
+    x0 = any ? std::min(x0, p.x) : p.x, x1 = any ? std::max(x1, p.x) : p.x;
+    z0 = any ? std::min(z0, p.z) : p.z, z1 = any ? std::max(z1, p.z) : p.z;
+    any = true;
+  }
+  if (!any) return;
+
+  auto cam = gameObject()->GetComponent<engine::Camera>();
+  if (!cam) return;
+  Vector3 forward = t.localRotation() * Vector3::forward();
+  if (forward.y > -1e-3f) return;  // not looking down at the board
+  float pitch = std::asin(std::clamp(-forward.y, -1.0f, 1.0f)) * engine::Mathf::Rad2Deg;
+  // Aim at the middle of the board's footprint (tile centres measured, so the tile edges are in
+  // the margin) and stand back far enough to see it whole.
+  Vector3 target{0.5f * (x0 + x1), 0, 0.5f * (z0 + z1)};
+  float d = FitDistance(x1 - x0 + 1.0f, z1 - z0 + 1.0f, cam->fieldOfView, cam->aspect(), pitch, margin, uiShare,
+                        minDistance, maxDistance);
+  t.SetLocalPosition(target - forward * d);
+}
+
+void BoardFraming::Check() {
+  const LevelView* view = MapViewMgr::Instance().curLevelView.get();
+  auto cam = gameObject()->GetComponent<engine::Camera>();
+  if (!view || !cam) return;
+  auto& screen = engine::engine().Get<engine::Screen>();
+  if (view == framed_ && screen.width() == framedWidth_ && screen.height() == framedHeight_ &&
+      cam->fieldOfView == framedFov_)
+    return;
+  framed_ = view;
+  framedWidth_ = screen.width();
+  framedHeight_ = screen.height();
+  framedFov_ = cam->fieldOfView;
+  Frame(*view);
+}
+
+void BoardFraming::Awake() {
+  // Before the pointer is read (taps go through the camera) and after the frame's own work (the
+  // frame is drawn through it): a level built at any point of a frame is framed before either.
+  auto& e = engine::engine();
+  hookBefore_ = e.AddHook(engine::Phase::Input - 1, [this] { Check(); });
+  hookAfter_ = e.AddHook(engine::Phase::EndOfFrame - 1, [this] { Check(); });
+}
+
+void BoardFraming::OnDestroy() {
+  auto& e = engine::engine();
+  if (hookBefore_ >= 0) e.RemoveHook(hookBefore_);
+  if (hookAfter_ >= 0) e.RemoveHook(hookAfter_);
+  hookBefore_ = hookAfter_ = -1;
+}
