@@ -23,6 +23,7 @@
 #include "gameflow/MapViewMgr.h"
 #include "platform/sdl/Draw.h"
 #include "platform/sdl/FrontEnd.h"
+#include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/UiRenderer.h"
 #include "support/harness.h"
 
@@ -231,6 +232,55 @@ TEST_F(FrontEndTest, AWindowWithoutADisplaySaysSoInOneLine) {
   EXPECT_EQ(rc, 2);
   EXPECT_NE(err.find("--headless"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// Sound reaches the mixer: a source's clip plays on a channel until it is stopped, one-shots
+// play beside it, and a file that is not sound is refused without stopping the rest. The
+// dummy driver stands in for a sound card.
+TEST(MixerAudioTest, SourcesPlayTheirClipsThroughTheMixer) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string why;
+  auto mixer = platform::MixerAudio::Open(&why);
+  ::unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(mixer) << why;
+
+  fs::path dir = fs::temp_directory_path() / ("hexodus_mixer_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // Half a second of a 440 Hz tone, 16-bit mono.
+  auto writeWav = [](const fs::path& p, int rate, int samples) {
+    std::ofstream f(p, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f << "RIFF";
+    u32(36 + uint32_t(samples) * 2);
+    f << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(uint32_t(rate)), u32(uint32_t(rate) * 2), u16(2), u16(16);
+    f << "data";
+    u32(uint32_t(samples) * 2);
+    for (int i = 0; i < samples; ++i) u16(uint16_t(int16_t(8000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
+  };
+  writeWav(dir / "tone.wav", 22050, 11025);
+  std::ofstream(dir / "noise.wav") << "not a sound";
+
+  auto clip = [&](const char* name) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->name = name;
+    c->file = dir / (std::string(name) + ".wav");
+    return c;
+  };
+  auto playing = [] { return Mix_Playing(-1); };
+  ASSERT_EQ(playing(), 0);
+  mixer->Play(1, clip("tone"), 1.0f, true, 0);
+  EXPECT_EQ(playing(), 1);
+  mixer->PlayOneShot(2, clip("tone"), 0.5f);
+  mixer->PlayOneShot(2, clip("noise"), 0.5f);
+  EXPECT_EQ(playing(), 2);
+  mixer->Stop(2, true);
+  EXPECT_EQ(playing(), 1) << "stopping one source stopped another";
+  mixer->Stop(1, true);
+  EXPECT_EQ(playing(), 0);
+  mixer.reset();
+  fs::remove_all(dir);
 }
 
 }  // namespace
