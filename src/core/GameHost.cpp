@@ -272,23 +272,13 @@ void GameHost::RunFrames(int n) {
   for (int i = 0; i < n && !engine_->quitRequested(); ++i) engine_->Tick(config_.fixedDt);
 }
 
-namespace {
-// Whole frames of `dt` in `seconds`. A count beyond int's range has no defined conversion, so
-// it is held at the largest one (a wait that long never ends either way).
-int FramesIn(float seconds, float dt) {
-  float n = std::ceil(seconds / dt - 1e-4f);
-  if (!(n > 0)) return 0;
-  return n < 2147483648.0f ? int(n) : INT_MAX;
-}
-}  // namespace
-
-void GameHost::RunSeconds(float s) { RunFrames(FramesIn(s, config_.fixedDt)); }
+void GameHost::RunSeconds(float s) { RunFrames(engine::FramesIn(s, config_.fixedDt)); }
 
 int GameHost::Run() {
   std::optional<int> limit;
   if (config_.frames) limit = *config_.frames;
   if (config_.seconds) {
-    int n = FramesIn(*config_.seconds, config_.fixedDt);
+    int n = engine::FramesIn(*config_.seconds, config_.fixedDt);
     limit = limit ? std::min(*limit, n) : n;
   }
   for (int i = 0; (!limit || i < *limit) && !engine_->quitRequested(); ++i) {

@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <ctime>
 
 namespace engine {
@@ -113,10 +115,15 @@ void Engine::RunFrames(int n, float dt) {
   for (int i = 0; i < n; ++i) Tick(dt);
 }
 
-void Engine::RunSeconds(float seconds, float dt) {
-  int n = int(std::ceil(seconds / dt - 1e-4f));
-  RunFrames(n, dt);
+// A count beyond int's range has no defined conversion, so it is held at the largest one (a run
+// that long never ends either way).
+int FramesIn(float seconds, float dt) {
+  float n = std::ceil(seconds / dt - 1e-4f);
+  if (!(n > 0)) return 0;
+  return n < 2147483648.0f ? int(n) : INT_MAX;
 }
+
+void Engine::RunSeconds(float seconds, float dt) { RunFrames(FramesIn(seconds, dt), dt); }
 
 int Engine::RandomRange(int lo, int hi) {
   if (hi <= lo) return lo;

@@ -33,6 +33,10 @@ inline constexpr int EndOfFrame = 800;     // services' end-of-frame work (audio
 inline constexpr int Destroy = 900;        // deferred destroys carried out
 }  // namespace Phase
 
+// Frames of `dt` it takes to cover `seconds` (a hair under a whole frame does not add one);
+// 0 for nothing or nonsense, and capped, never overflowing, for huge spans.
+int FramesIn(float seconds, float dt);
+
 struct Time {
   float deltaTime = 0;            // scaled seconds of this frame
   float unscaledDeltaTime = 0;    // real seconds of this frame

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "engine/engine.h"
 
 using namespace engine;
@@ -63,4 +66,17 @@ TEST(Object, EulerRoundTrip) {
   }
   auto f = Quaternion::Euler(0, 90, 0) * Vector3::forward();
   EXPECT_NEAR(f.x, 1, 1e-6);  // yaw turns clockwise seen from above
+}
+
+// Seconds of play as whole frames: rounding noise does not add a frame, nonsense runs none, and
+// spans past int's range are capped instead of overflowing.
+TEST(FrameLoop, SecondsBecomeWholeFrames) {
+  struct Case {
+    float seconds, dt;
+    int frames;
+  };
+  const Case cases[] = {{1.0f, 1 / 60.0f, 60},   {0.5f, 0.1f, 5},         {0.51f, 0.1f, 6},
+                        {0.0f, 1 / 60.0f, 0},    {-3.0f, 1 / 60.0f, 0},   {NAN, 1 / 60.0f, 0},
+                        {3e38f, 1 / 60.0f, INT_MAX}, {INFINITY, 1 / 60.0f, INT_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(FramesIn(c.seconds, c.dt), c.frames) << c.seconds << " s at " << c.dt;
 }
