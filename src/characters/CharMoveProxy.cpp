@@ -285,6 +285,18 @@ void CharMoveProxy::Move_Stop(Vector2Int targetV2, std::array<Action, 1> callBac
 
 // ---------------------------------------------------------------- red moves
 
+engine::SequencePtr CharMoveProxy::BeginRedWalk(Vector3 from, Vector3 dir, Vector2Int rideV2, Action atMount,
+                                                Vector3& mount) {
+  mount = TilePos(rideV2) - dir * kMountShort;
+  auto seq = engine::NewSequence();
+  seq->AppendCallback([this] { Fire("Walk"); });
+  seq->Append(Move_Normal(mount, (mount - from).magnitude() / speed));
+  seq->AppendCallback([cb = std::move(atMount)] {
+    if (cb) cb();
+  });
+  return seq;
+}
+
 void CharMoveProxy::Move_Fall_RedVer(Vector2Int targetV2, const std::shared_ptr<CharInfo>& rideCharInfo,
                                      engine::Transform* redRideTrans, std::array<Action, 3> callBack) {
   if (!charTrans || !rideCharInfo) return;
@@ -292,16 +304,9 @@ void CharMoveProxy::Move_Fall_RedVer(Vector2Int targetV2, const std::shared_ptr<
   Vector3 vec2 = TilePos(targetV2);
   Vector3 dir = (vec2 - pos).normalized();
   Vector3 edge = vec2 - dir * 0.5f;
-  Vector3 mount = TilePos(rideCharInfo->v2) - dir * kMountShort;
-  float d1 = (mount - pos).magnitude();
-  float d2 = (edge - mount).magnitude();
-  auto seq = engine::NewSequence();
-  seq->AppendCallback([this] { Fire("Walk"); });
-  seq->Append(Move_Normal(mount, d1 / speed));
-  seq->AppendCallback([cb = callBack[0]] {
-    if (cb) cb();
-  });
-  seq->Append(Move_Normal(edge, d2 / speed));
+  Vector3 mount;
+  auto seq = BeginRedWalk(pos, dir, rideCharInfo->v2, callBack[0], mount);
+  seq->Append(Move_Normal(edge, (edge - mount).magnitude() / speed));
   seq->AppendCallback([cb = callBack[2]] {
     if (cb) cb();
   });
@@ -324,15 +329,10 @@ void CharMoveProxy::Move_Hit_RedVer(Vector2Int targetV2, Vector2Int initV2, cons
   Vector3 vec = TilePos(targetV2);
   Vector3 home = TilePos(initV2);
   Vector3 dir = (vec - home).normalized();
-  Vector3 mount = TilePos(rideCharInfo->v2) - dir * kMountShort;
+  Vector3 mount;
+  auto seq = BeginRedWalk(home, dir, rideCharInfo->v2, callBack[2], mount);
   float d1 = (mount - home).magnitude();
   float d2 = (vec - mount).magnitude();
-  auto seq = engine::NewSequence();
-  seq->AppendCallback([this] { Fire("Walk"); });
-  seq->Append(Move_Normal(mount, d1 / speed));
-  seq->AppendCallback([cb = callBack[2]] {
-    if (cb) cb();
-  });
   seq->Append(Move_Normal(vec, d2 / speed));
   seq->Append(HitChar(hitCharInfo, callBack[1]));
   seq->Append(Move_Normal(home, d1 / speed + d2 / speed));
@@ -349,16 +349,9 @@ void CharMoveProxy::Move_Stop_RedVer(Vector2Int targetV2, Vector2Int initV2, con
   Vector3 vec = TilePos(targetV2);
   Vector3 home = TilePos(initV2);
   Vector3 dir = (vec - home).normalized();
-  Vector3 mount = TilePos(rideCharInfo->v2) - dir * kMountShort;
-  float d1 = (mount - home).magnitude();
-  float d2 = (vec - mount).magnitude();
-  auto seq = engine::NewSequence();
-  seq->AppendCallback([this] { Fire("Walk"); });
-  seq->Append(Move_Normal(mount, d1 / speed));
-  seq->AppendCallback([cb = callBack[0]] {
-    if (cb) cb();
-  });
-  seq->Append(Move_Normal(vec, d2 / speed));
+  Vector3 mount;
+  auto seq = BeginRedWalk(home, dir, rideCharInfo->v2, callBack[0], mount);
+  seq->Append(Move_Normal(vec, (vec - mount).magnitude() / speed));
   seq->AppendCallback([this, cb = callBack[1]] {
     if (cb) cb();
     if (char_Ani) char_Ani->SetBool("Walk", false);

@@ -79,6 +79,10 @@ class CharMoveProxy {
   static void ImpulseNextFrame(engine::Ref<engine::Rigidbody> body, engine::Vector3 impulse);
   engine::Vector3 TilePos(engine::Vector2Int v2) const;
   void Play(engine::SequencePtr seq);
+  // The first leg of every red walk: from `from` to where it climbs onto the character at
+  // `rideV2` (short of its centre, along `dir`), then `atMount`. The caller appends the rest.
+  engine::SequencePtr BeginRedWalk(engine::Vector3 from, engine::Vector3 dir, engine::Vector2Int rideV2,
+                                   Action atMount, engine::Vector3& mount);
 
   std::vector<std::weak_ptr<engine::Tween>> flashes_;
   // The colour a flash returns to, per material instance: a flash that starts while another

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "engine/calendar.h"
 #include "engine/engine.h"
 
 namespace date_text {
@@ -12,11 +13,6 @@ namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int DaysInMonth(int y, int m) {
-  static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : d[m - 1];
-}
 
 // A small cursor over the text.
 struct Reader {
@@ -72,38 +68,13 @@ bool ReadTime(Reader& r) {
 
 }  // namespace
 
-int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return int64_t(era) * 146097 + int64_t(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = int(doy - (153 * mp + 2) / 5 + 1);
-  month = int(mp < 10 ? mp + 3 : mp - 9);
-  year = int(int64_t(yoe) + era * 400 + (month <= 2));
-}
-
 int64_t TodayLocal() {
   const engine::WallClock& clock = engine::engine().clock();
   int64_t utc = clock.NowUtcSeconds();
   return FloorDiv(utc + clock.LocalOffsetSeconds(utc), 86400);
 }
 
-std::string FormatGeneral(int64_t day) {
-  int y = 0, m = 0, d = 0;
-  CivilFromDays(day, y, m, d);
-  return fmt::format("{}/{}/{} 12:00:00 AM", m, d, y);
-}
+std::string FormatGeneral(int64_t day) { return engine::FormatGeneralDateTime(day * 86400); }
 
 std::optional<int64_t> ParseGeneral(std::string_view text) {
   Reader r{text};

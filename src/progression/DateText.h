@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/calendar.h"
+
 namespace date_text {
 
 // Today's local date, from the engine's replaceable wall clock.
@@ -17,7 +19,8 @@ std::string FormatGeneral(int64_t day);
 // 24-hour), or ISO "YYYY-MM-DD" with an optional time. Nullopt when it is no valid date.
 std::optional<int64_t> ParseGeneral(std::string_view text);
 
-int64_t DaysFromCivil(int year, int month, int day);
-void CivilFromDays(int64_t days, int& year, int& month, int& day);
+using engine::CivilFromDays;
+using engine::DaysFromCivil;
+using engine::DaysInMonth;
 
 }  // namespace date_text

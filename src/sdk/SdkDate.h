@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "engine/calendar.h"
+
 namespace Corvalt::Bundles::Internal::Dates {
 
-int64_t DaysFromCivil(int year, int month, int day);
-void CivilFromDays(int64_t days, int& year, int& month, int& day);
+using engine::CivilFromDays;
+using engine::DaysFromCivil;
+using engine::DaysInMonth;
 // Floor of seconds / 86400, for negative times too.
-int64_t DayOf(int64_t utcSeconds);
+inline int64_t DayOf(int64_t utcSeconds) { return engine::DayOfSeconds(utcSeconds); }
 // Midnight (UTC) of today's UTC date, from the engine's clock.
 int64_t TodayUtc();
 
