@@ -13,8 +13,8 @@
 #include "engine/resources.h"
 
 namespace engine {
-class Sprite;
-class AudioClip;
+struct Sprite;
+struct AudioClip;
 }  // namespace engine
 
 class LocalAssetMgr : public Singleton<LocalAssetMgr> {
