@@ -46,7 +46,13 @@ Mix_Chunk* MixerAudio::Chunk(const engine::AudioClip& clip) {
   if (clip.file.empty()) return nullptr;  // a clip with a length only
   std::string key = clip.file.string();
   if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
-  Mix_Chunk* c = Mix_LoadWAV(key.c_str());
+  // The file is opened and closed here: SDL_mixer leaks the stream it was handed when the file
+  // is not sound it can read.
+  Mix_Chunk* c = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(key.c_str(), "rb")) {
+    c = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+  }
   if (!c) engine::Log::Warning(fmt::format("Front end: cannot play {}: {}", key, Mix_GetError()));
   chunks_[key] = c;
   return c;
