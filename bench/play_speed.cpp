@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/MapMgr.h"
+#include "busiest_map.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -62,21 +63,6 @@ void BM_AutoplayAllMaps(benchmark::State& state) {
   state.counters["game_s"] = game / double(state.iterations());
 }
 BENCHMARK(BM_AutoplayAllMaps)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The map with the most characters (then the most tiles).
-int BusiestMap() {
-  int best = 1;
-  size_t bestChars = 0, bestTiles = 0;
-  for (auto& [n, info] : MapMgr::Instance().levelDic) {
-    size_t chars = info->charData_raw.size(), tiles = info->mapData_raw.size();
-    if (chars > bestChars || (chars == bestChars && tiles > bestTiles)) {
-      best = n;
-      bestChars = chars;
-      bestTiles = tiles;
-    }
-  }
-  return best;
-}
 
 // Median and 90th percentile of `frames` single ticks, in microseconds. `between` runs between
 // ticks, untimed (taps of the solution, restarts).

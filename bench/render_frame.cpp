@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/MapMgr.h"
+#include "busiest_map.h"
 #include "characters/CharBase.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"
@@ -52,18 +53,9 @@ struct Game {
   }
 };
 
-// The map with the most characters (then the most tiles), shown.
+// The busiest map, shown.
 void ShowBusiest(Game& g) {
-  int best = 1;
-  size_t bestChars = 0, bestTiles = 0;
-  for (auto& [n, info] : MapMgr::Instance().levelDic) {
-    size_t chars = info->charData_raw.size(), tiles = info->mapData_raw.size();
-    if (chars > bestChars || (chars == bestChars && tiles > bestTiles)) {
-      best = n;
-      bestChars = chars;
-      bestTiles = tiles;
-    }
-  }
+  int best = BusiestMap();
   auto& gm = GameMgr::Instance();
   gm.level_Map = best;
   gm.level_Total = best;

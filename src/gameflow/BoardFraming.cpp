@@ -64,12 +64,15 @@ void BoardFraming::Frame(const LevelView& view) {
 void BoardFraming::Check() {
   const LevelView* view = MapViewMgr::Instance().curLevelView.get();
   auto cam = gameObject()->GetComponent<engine::Camera>();
-  if (!view || !cam) return;
+  if (!view || !view->ItemGO || !cam) return;
+  // By the level object's id, never reused, not by the view's address, which a later level's
+  // view may be given.
+  uint64_t level = view->ItemGO->InstanceId();
   auto& screen = engine::engine().Get<engine::Screen>();
-  if (view == framed_ && screen.width() == framedWidth_ && screen.height() == framedHeight_ &&
+  if (level == framed_ && screen.width() == framedWidth_ && screen.height() == framedHeight_ &&
       cam->fieldOfView == framedFov_)
     return;
-  framed_ = view;
+  framed_ = level;
   framedWidth_ = screen.width();
   framedHeight_ = screen.height();
   framedFov_ = cam->fieldOfView;

@@ -4,6 +4,8 @@
 // replayed levels and the field of view stay with the managers that own them.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/math.h"
 #include "engine/object.h"
 
@@ -32,7 +34,7 @@ class BoardFraming : public engine::ComponentT<BoardFraming> {
  private:
   void Check();
 
-  const LevelView* framed_ = nullptr;
+  uint64_t framed_ = 0;  // instance id of the level object framed
   int framedWidth_ = 0, framedHeight_ = 0;
   float framedFov_ = 0;
   int hookBefore_ = -1, hookAfter_ = -1;

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "support/run_game.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kBin = std::string(HEXODUS_BIN_DIR) + "/src/app/hexodus";
 
 class AppTest : public ::testing::Test {
  protected:
@@ -27,16 +27,9 @@ class AppTest : public ::testing::Test {
 
   // Exit code of one run; its stderr is kept in `err`. Every argument is ours, quoted.
   int Run(const std::string& args, const std::string& env = "") {
-    std::string errFile = (dir / "stderr.txt").string();
     // Every run is offscreen: test machines have no display.
     std::string all = args.find("--headless") == std::string::npos ? "--headless " + args : args;
-    std::string cmd = env + " '" + kBin + "' " + all + " > /dev/null 2> '" + errFile + "'";
-    int rc = std::system(cmd.c_str());
-    std::ifstream f(errFile);
-    std::stringstream s;
-    s << f.rdbuf();
-    err = s.str();
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return testsupport::RunGame(all, env, dir / "stderr.txt", err);
   }
   nlohmann::ordered_json State(const fs::path& p) {
     std::ifstream f(p);

@@ -26,12 +26,11 @@
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/UiRenderer.h"
 #include "support/harness.h"
+#include "support/run_game.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kBin = std::string(HEXODUS_BIN_DIR) + "/src/app/hexodus";
 
 struct Image {
   SDL_Surface* s = nullptr;
@@ -90,14 +89,7 @@ class FrontEndTest : public ::testing::Test {
     return p;
   }
   int Run(const std::string& args, const std::string& env = "") {
-    std::string errFile = (dir / "stderr.txt").string();
-    std::string cmd = env + " '" + kBin + "' " + args + " > /dev/null 2> '" + errFile + "'";
-    int rc = std::system(cmd.c_str());
-    std::ifstream f(errFile);
-    std::stringstream s;
-    s << f.rdbuf();
-    err = s.str();
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return testsupport::RunGame(args, env, dir / "stderr.txt", err);
   }
 
   fs::path dir;

@@ -360,20 +360,8 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
     return s;
   });
   if (!tex) return;
-  SDL_Color white{255, 255, 255, 255};
-  float fx = std::round(x0), fy = std::round(y0);
-  Tri t{};
-  t.tier = tier_;
-  t.groupDepth = groupDepth;
-  t.group = it.group;
-  t.partDepth = t.depth = depth;
-  t.tex = tex;
-  t.corners = 4;
-  t.v[0] = V({fx, fy}, white, 0, 0);
-  t.v[1] = V({fx + float(w), fy}, white, 1, 0);
-  t.v[2] = V({fx + float(w), fy + float(h)}, white, 1, 1);
-  t.v[3] = V({fx, fy + float(h)}, white, 0, 1);
-  tris_.push_back(t);
+  PushPicture(groupDepth, it.group, depth, tex, {std::round(x0), std::round(y0), float(w), float(h)},
+              SDL_Color{255, 255, 255, 255});
 
   // The arrow ahead of it, darker, turning with its character. It reaches out of the body's
   // footprint towards the next tile, so it shows even when the character faces away from the
@@ -410,6 +398,22 @@ void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, floa
   tris_.push_back(t);
 }
 
+void SceneRenderer::PushPicture(float groupDepth, uint64_t group, float depth, SDL_Texture* tex, SDL_FRect r,
+                                SDL_Color tint) {
+  Tri t{};
+  t.tier = tier_;
+  t.groupDepth = groupDepth;
+  t.group = group;
+  t.partDepth = t.depth = depth;
+  t.tex = tex;
+  t.corners = 4;
+  t.v[0] = V({r.x, r.y}, tint, 0, 0);
+  t.v[1] = V({r.x + r.w, r.y}, tint, 1, 0);
+  t.v[2] = V({r.x + r.w, r.y + r.h}, tint, 1, 1);
+  t.v[3] = V({r.x, r.y + r.h}, tint, 0, 1);
+  tris_.push_back(t);
+}
+
 void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
   Projector pj(cam, view);
   tris_.clear();
@@ -424,12 +428,11 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     // Tiles and anything down at or below their tops (a character falling past the edge) sort
     // with the board; decals lie on it while they are up at its surface.
     constexpr float kBoardTop = 0.11f;
+    bool low = it.mesh->kind == MeshKind::Static ? it.centre.y <= kBoardTop : it.centre.y < 0;
     if (it.mesh->kind == MeshKind::Decal)
       tier_ = it.centre.y >= kBoardTop - 0.06f ? kOnBoard : kBoard;
     else
-      tier_ = it.centre.y <= kBoardTop && it.mesh->kind == MeshKind::Static ? kBoard
-              : it.centre.y < 0                                          ? kBoard
-                                                                         : kStanding;
+      tier_ = low ? kBoard : kStanding;
 
     if (it.mesh->kind == MeshKind::Decal) {
       Shadow(it, pj, gd, qc.z);
@@ -599,19 +602,8 @@ void SceneRenderer::Billboard(const Item& it, float depth, SDL_FPoint c, float r
     dl.Flush(target);
   });
   if (!tex) return;
-  SDL_Color col = ToSdl(Color::white(), alpha);
-  float x = std::round(c.x - ox), y = std::round(c.y - oy);
-  Tri q{};
-  q.groupDepth = groupDepth;
-  q.group = it.group;
-  q.partDepth = q.depth = depth;
-  q.tex = tex;
-  q.corners = 4;
-  q.v[0] = V({x, y}, col, 0, 0);
-  q.v[1] = V({x + float(w), y}, col, 1, 0);
-  q.v[2] = V({x + float(w), y + float(h)}, col, 1, 1);
-  q.v[3] = V({x, y + float(h)}, col, 0, 1);
-  tris_.push_back(q);
+  PushPicture(groupDepth, it.group, depth, tex, {std::round(c.x - ox), std::round(c.y - oy), float(w), float(h)},
+              ToSdl(Color::white(), alpha));
 }
 
 }  // namespace platform

@@ -89,6 +89,8 @@ class SceneRenderer {
   void Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive, const SDL_Vertex& a,
             const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex = nullptr);
   void Shadow(const Item& it, const struct Projector& pj, float groupDepth, float depth);
+  // A picture copied whole onto the screen rectangle `r`, in the tier of the item being drawn.
+  void PushPicture(float groupDepth, uint64_t group, float depth, SDL_Texture* tex, SDL_FRect r, SDL_Color tint);
 
   std::vector<Item> items_;
   std::vector<Mesh> figures_;
