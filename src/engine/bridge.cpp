@@ -14,6 +14,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace engine {
@@ -61,6 +65,9 @@ void OnFatalSignal(int sig) {
 
 void InstallHook() {
   if (g_hookInstalled.exchange(true)) return;
+#ifdef __EMSCRIPTEN__
+  return;  // a page has no fatal signals to catch
+#endif
   // An alternate stack, so a stack overflow can still run the handler.
   static char altStack[64 * 1024];
   stack_t ss{};
@@ -118,6 +125,10 @@ void DesktopBridge::SetStoreOpening(bool allowed, std::string storeUrl) {
 }
 
 void DesktopBridge::ReapChildren(bool wait) {
+#ifdef __EMSCRIPTEN__
+  (void)wait;  // a browser starts no processes
+  return;
+#endif
   for (auto it = children_.begin(); it != children_.end();) {
     int status = 0;
     if (waitpid(*it, &status, wait ? 0 : WNOHANG) != 0)
@@ -133,6 +144,11 @@ BridgeAnswer DesktopBridge::ShowRate(const std::string& method) {
   if (!openStore_ || headless || storeUrl_.empty()) return BridgeAnswer::Nothing();
   // The address is our own setting, checked above, and passed as one argument: no shell.
   std::string url = storeUrl_;
+#ifdef __EMSCRIPTEN__
+  // In a browser the address opens in a new tab, cut off from the game's page.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+  return BridgeAnswer::Nothing();
+#endif
   char prog[] = "xdg-open";
   char* argv[] = {prog, url.data(), nullptr};
   pid_t pid = 0;

@@ -20,6 +20,7 @@
 #include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
+#include "platform/FrameLoop.h"
 #include "platform/sdl/Draw.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -75,7 +76,7 @@ class SdlFrontEnd final : public FrontEnd {
         const char* v = std::getenv(name);
         return v && *v;
       };
-      if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+      if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER") && !kHostPacesFrames)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
       if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = fmt::format(
@@ -203,12 +204,14 @@ class SdlFrontEnd final : public FrontEnd {
     double elapsed = 0;
     int frames = 0;
     bool first = true;
-    while (!quit_ && !engine_->quitRequested()) {
-      if (limits.stopRequested && limits.stopRequested()) break;
-      if (limits.frames && frames >= *limits.frames) break;
-      if (limits.seconds && elapsed >= double(*limits.seconds) - 1e-6) break;
+    // One frame; false when the loop is over.
+    auto frame = [&, limits]() -> bool {
+      if (quit_ || engine_->quitRequested()) return false;
+      if (limits.stopRequested && limits.stopRequested()) return false;
+      if (limits.frames && frames >= *limits.frames) return false;
+      if (limits.seconds && elapsed >= double(*limits.seconds) - 1e-6) return false;
       PumpEvents(true);
-      if (quit_) break;
+      if (quit_) return false;
       Uint64 now = SDL_GetPerformanceCounter();
       // Real time, but never more than a tenth of a second at once: a stall (a dragged window,
       // a slow disk) must not make characters jump.
@@ -220,16 +223,18 @@ class SdlFrontEnd final : public FrontEnd {
       elapsed += dt;
       ++frames;
       if (minimized_) {
-        SDL_Delay(16);
-        continue;
+        if (!kHostPacesFrames) SDL_Delay(16);
+        return true;
       }
       RenderFrame();
-      if (!vsync_) {
+      if (!vsync_ && !kHostPacesFrames) {
         // Without vsync, keep to about 60 frames a second rather than spinning.
         double spent = double(SDL_GetPerformanceCounter() - now) / freq;
         if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
       }
-    }
+      return true;
+    };
+    RunFrames(frame);
   }
 
   void PresentEveryTick(bool on) override {
@@ -345,6 +350,10 @@ class SdlFrontEnd final : public FrontEnd {
       stats_.firstPresentMs = std::chrono::duration<double, std::milli>(Clock::now() - opened_).count();
       if (window_) engine::Log::Info(fmt::format("Front end: first frame shown {:.0f} ms after start",
                                                  stats_.firstPresentMs));
+#ifdef __EMSCRIPTEN__
+      // The page hides its loading text and notes the time.
+      if (window_) EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
+#endif
     }
   }
 

@@ -1,0 +1,45 @@
+# The browser build of the game: the same layers and front end as the desktop, one executable
+# whose .js/.wasm/.data and page files land in <build>/site, ready to serve.
+file(GLOB _sdl_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/sdl/*.cpp")
+add_library(hexodus_sdl STATIC ${_sdl_srcs})
+target_include_directories(hexodus_sdl PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(hexodus_sdl PUBLIC hexodus_web_sdl ${THIRD_PARTY})
+
+set(HEXODUS_SITE "${CMAKE_BINARY_DIR}/site")
+file(GLOB _app_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/*.cpp")
+add_executable(hexodus ${_app_srcs} "${CMAKE_SOURCE_DIR}/src/platform/sdl/glue/SdkOverlaySource.cpp"
+                       "${CMAKE_SOURCE_DIR}/web/src/WebExports.cpp")
+hexodus_link(hexodus)
+target_link_libraries(hexodus PRIVATE CLI11::CLI11 hexodus_sdl)
+target_compile_definitions(hexodus PRIVATE HEXODUS_HAVE_SDL=1)
+set_target_properties(hexodus PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HEXODUS_SITE}" SUFFIX ".js")
+
+# Fonts cut to the characters the assets use.
+set(_fonts "${CMAKE_BINARY_DIR}/fonts")
+file(GLOB_RECURSE _asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+add_custom_command(OUTPUT "${_fonts}/DejaVuSans.ttf"
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" "${_fonts}" "${CMAKE_SOURCE_DIR}/assets"
+          /usr/share/fonts/truetype/dejavu
+  DEPENDS "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" ${_asset_files}
+  COMMENT "Cutting the fonts down to the game's characters")
+add_custom_target(hexodus_web_fonts DEPENDS "${_fonts}/DejaVuSans.ttf")
+add_dependencies(hexodus hexodus_web_fonts)
+
+target_link_options(hexodus PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "--js-library=${CMAKE_SOURCE_DIR}/web/src/sdl_deps.js" "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['hexodus_sdl_deps']"
+  "-sEXPORTED_FUNCTIONS=['_main','_hexodus_state_json']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','MEMFS','ccall','UTF8ToString','addRunDependency','removeRunDependency']"
+  "--preload-file=${CMAKE_SOURCE_DIR}/assets/Resources@/assets/Resources"
+  "--preload-file=${CMAKE_SOURCE_DIR}/assets/Scenes@/assets/Scenes"
+  "--preload-file=${CMAKE_SOURCE_DIR}/assets/desktop/hexodus-64.png@/assets/desktop/hexodus-64.png"
+  "--preload-file=${_fonts}@/fonts")
+set_property(TARGET hexodus APPEND PROPERTY LINK_DEPENDS "${_fonts}/DejaVuSans.ttf"
+                                                       "${CMAKE_SOURCE_DIR}/web/src/sdl_deps.js")
+
+# The page beside the program.
+file(GLOB _page CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/page/*")
+add_custom_command(TARGET hexodus POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${_page} "${HEXODUS_SITE}/"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/web/icons" "${HEXODUS_SITE}/icons")

@@ -1,0 +1,159 @@
+// The page around the game: its file system (the preference store on IndexedDB), the canvas,
+// offline play and what the browser tests read. Loaded before hexodus.js, which picks up Module.
+"use strict";
+(function () {
+  const DATA = "/data";  // the game's data folder (prefs.db), kept in IndexedDB
+  const SYNC_DELAY_MS = 200;  // writes within this time go to IndexedDB together
+  const status = document.getElementById("status");
+  const notice = document.getElementById("notice");
+  const canvas = document.getElementById("canvas");
+
+  const store = { persistent: false, syncing: false, dirty: false, timer: 0, waiters: [], syncs: 0 };
+
+  function tell(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+
+  // Copies the in-memory files to IndexedDB; one call writes every changed file in one go.
+  function runSync() {
+    store.timer = 0;
+    if (!store.persistent) return;
+    if (store.syncing) {
+      store.dirty = true;
+      return;
+    }
+    store.syncing = true;
+    store.dirty = false;
+    const waiters = store.waiters.splice(0);
+    Module.FS.syncfs(false, (err) => {
+      store.syncing = false;
+      store.syncs++;
+      if (err) console.warn("hexodus: could not save progress to IndexedDB:", err);
+      waiters.forEach((w) => w(!err));
+      if (store.dirty || store.waiters.length) schedule(0);
+    });
+  }
+
+  function schedule(delay) {
+    if (!store.persistent) return;
+    if (store.syncing) {
+      store.dirty = true;
+      return;
+    }
+    if (!store.timer) store.timer = setTimeout(runSync, delay);
+  }
+
+  function inData(path) {
+    return typeof path === "string" && (path === DATA || path.startsWith(DATA + "/"));
+  }
+
+  // Every committed write of the store ends in one of these calls on a file under /data; the
+  // sync runs once the game's frame has returned, so it sees whole transactions only.
+  function watchWrites(FS) {
+    const wrap = (name, pathOf) => {
+      const inner = FS[name];
+      FS[name] = function () {
+        const r = inner.apply(this, arguments);
+        try {
+          if (pathOf.apply(null, arguments).some(inData)) schedule(SYNC_DELAY_MS);
+        } catch (e) { /* a bad descriptor: the call itself has already thrown */ }
+        return r;
+      };
+    };
+    wrap("write", (stream) => [stream && stream.path]);
+    wrap("rename", (a, b) => [a, b]);
+    wrap("unlink", (p) => [p]);
+    wrap("truncate", (p) => [typeof p === "string" ? p : ""]);
+    wrap("ftruncate", (fd) => [FS.getStream(fd) ? FS.getStream(fd).path : ""]);
+  }
+
+  function mountStore() {
+    const FS = Module.FS;
+    FS.mkdir(DATA);
+    let idb = null;
+    try {
+      idb = window.indexedDB || null;
+    } catch (e) {
+      idb = null;
+    }
+    const inMemory = (why) => {
+      console.warn("hexodus: progress kept in memory only:", why);
+      tell("This browser window cannot store data (private browsing?): your progress will not be kept.");
+    };
+    if (!idb) {
+      inMemory("no IndexedDB");
+      return;
+    }
+    FS.mount(Module.IDBFS, {}, DATA);
+    Module.addRunDependency("hexodus-store");
+    FS.syncfs(true, (err) => {
+      if (err) {
+        FS.unmount(DATA);
+        inMemory(err);
+      } else {
+        store.persistent = true;
+        watchWrites(FS);
+      }
+      Module.removeRunDependency("hexodus-store");
+    });
+  }
+
+  // Options the tests may pin (a reproducible board and calendar): ?seed=N&today=YYYY-MM-DD.
+  const args = ["--data-dir", DATA, "--window-size", `${Math.max(innerWidth, 16)}x${Math.max(innerHeight, 16)}`];
+  const query = new URLSearchParams(location.search);
+  for (const name of ["seed", "today"]) {
+    const v = query.get(name);
+    if (v !== null && /^[0-9-]{1,20}$/.test(v)) args.push("--" + name, v);
+  }
+
+  window.Module = {
+    canvas,
+    arguments: args,
+    preRun: [mountStore],
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    setStatus: (t) => {
+      if (t && status) status.textContent = t.replace(/\(\d+\/\d+\)/, "");
+    },
+    onFirstFrame: () => {
+      page.firstFrameMs = performance.now();
+      status.hidden = true;
+    },
+    onAbort: (what) => {
+      status.hidden = false;
+      status.textContent = "The game stopped: " + what;
+    },
+  };
+
+  // What the browser tests (and the curious) can reach.
+  const page = (window.hexodus = {
+    firstFrameMs: null,
+    get persistent() { return store.persistent; },
+    get syncs() { return store.syncs; },
+    // The game's state snapshot, the same JSON as --state-out.
+    state: () => JSON.parse(Module.ccall("hexodus_state_json", "string", [], [])),
+    // Resolves once everything written so far is in IndexedDB (true) or could not be (false).
+    flush: () => new Promise((resolve) => {
+      if (!store.persistent) return resolve(false);
+      store.waiters.push(resolve);
+      schedule(0);
+    }),
+  });
+
+  const flushNow = () => {
+    if (store.persistent && (store.timer || store.dirty)) {
+      clearTimeout(store.timer);
+      runSync();
+    }
+  };
+  window.addEventListener("pagehide", flushNow);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") flushNow();
+  });
+
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    page.serviceWorker = navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready)
+      .catch((e) => console.warn("hexodus: no offline play:", e));
+  }
+})();
