@@ -11,6 +11,14 @@ PACKAGES=(
   fonts-dejavu-core
 )
 
+# --web: also what the browser build and its tests need (scripts/web.sh): Debian's emscripten,
+# Chromium for the tests, dpkg-dev to unpack Debian's sources of SDL and SQLite, fonttools to cut
+# the fonts, npm for playwright-core.
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES+=(emscripten chromium dpkg-dev fonttools)
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

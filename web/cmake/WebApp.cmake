@@ -29,7 +29,7 @@ target_link_options(hexodus PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
   "--js-library=${CMAKE_SOURCE_DIR}/web/src/sdl_deps.js" "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['hexodus_sdl_deps']"
-  "-sEXPORTED_FUNCTIONS=['_main','_hexodus_state_json']"
+  "-sEXPORTED_FUNCTIONS=['_main','_hexodus_state_json','_hexodus_char_point']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','MEMFS','ccall','UTF8ToString','addRunDependency','removeRunDependency']"
   "--preload-file=${CMAKE_SOURCE_DIR}/assets/Resources@/assets/Resources"
   "--preload-file=${CMAKE_SOURCE_DIR}/assets/Scenes@/assets/Scenes"

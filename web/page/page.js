@@ -133,6 +133,13 @@
     get syncs() { return store.syncs; },
     // The game's state snapshot, the same JSON as --state-out.
     state: () => JSON.parse(Module.ccall("hexodus_state_json", "string", [], [])),
+    // Where the character on tile (x, y) can be tapped, in CSS pixels of the page, or null.
+    charPoint: (x, y) => {
+      const r = canvas.getBoundingClientRect();
+      const p = JSON.parse(Module.ccall("hexodus_char_point", "string", ["number", "number", "number", "number"],
+                                        [x, y, Math.round(r.width), Math.round(r.height)]));
+      return p && { x: r.left + p.x, y: r.top + p.y };
+    },
     // Resolves once everything written so far is in IndexedDB (true) or could not be (false).
     flush: () => new Promise((resolve) => {
       if (!store.persistent) return resolve(false);

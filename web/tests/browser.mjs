@@ -56,3 +56,60 @@ export async function waitForState(page, check, what, timeout = 30000) {
   }
   throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last).slice(0, 600)}`);
 }
+
+// Debian's Chromium started by hand on a profile folder, so that a test can kill it the hard way
+// (SIGKILL to its whole process group) as a phone or a crash would; playwright attaches over CDP.
+export async function spawnBrowser(profileDir) {
+  const { spawn } = await import("node:child_process");
+  const proc = spawn(chromiumPath, ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+    "--no-first-run", "--no-default-browser-check", "--remote-debugging-port=0", `--user-data-dir=${profileDir}`,
+    "about:blank"], { detached: true, stdio: ["ignore", "ignore", "pipe"] });
+  const ws = await new Promise((resolve, reject) => {
+    let err = "";
+    const timer = setTimeout(() => reject(new Error("Chromium did not start: " + err.slice(-500))), 30000);
+    proc.stderr.on("data", (d) => {
+      err += d;
+      const m = err.match(/DevTools listening on (ws:\/\/\S+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+    proc.on("exit", (code) => reject(new Error(`Chromium exited (${code}): ${err.slice(-500)}`)));
+  });
+  proc.stderr.resume();
+  const browser = await chromium.connectOverCDP(ws);
+  const kill = () => new Promise((resolve) => {
+    if (proc.exitCode !== null || proc.signalCode) return resolve();
+    proc.once("exit", () => resolve());
+    try { process.kill(-proc.pid, "SIGKILL"); } catch { resolve(); }
+  });
+  return { browser, context: browser.contexts()[0], kill };
+}
+
+// Plays level 1 (the tutorial) the way a player would: the character the tutorial points at,
+// else any idle one, through `tap(x, y)` (the mouse or a finger), until the level is won.
+export async function winLevelOne(page, tap) {
+  const end = Date.now() + 60000;
+  for (;;) {
+    if (Date.now() > end) throw new Error("level 1 not won in time: " + JSON.stringify(await state(page)).slice(0, 600));
+    const s = await state(page);
+    if (s.game_status === "Win") return s;
+    const busy = (s.characters || []).some((c) => c.status !== "Idle" && c.status !== "Hide");
+    const idle = (s.characters || []).filter((c) => c.status === "Idle");
+    if (s.state !== "Main" || s.game_status !== "Playing" || busy || !idle.length) {
+      await page.waitForTimeout(100);
+      continue;
+    }
+    const ptr = s.tutorial && s.tutorial.pointer;
+    const tile = ptr && ptr.shown ? ptr.tile : idle[0].tile;
+    const p = await page.evaluate(([x, y]) => window.hexodus.charPoint(x, y), tile);
+    if (!p) {
+      await page.waitForTimeout(100);
+      continue;
+    }
+    await tap(p.x, p.y);
+    // Wait for the tap to be taken (a move counted), so one tap is not sent twice.
+    await waitForState(page, (t) => t.move_count > s.move_count || t.game_status !== "Playing", "the tap to count");
+  }
+}

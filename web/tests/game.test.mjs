@@ -1,0 +1,119 @@
+// The web build in a real browser: first frame, playing by mouse and by touch, progress kept
+// across a reload and a killed browser, offline play, a browser without IndexedDB.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { startServer, launch, closeContext, spawnBrowser, firstFrame, state, waitForState, winLevelOne } from "./browser.mjs";
+
+let server, url;
+const profiles = [];
+before(async () => ({ server, url } = await startServer()));
+after(() => {
+  server.close();
+  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+});
+
+function profile() {
+  const p = fs.mkdtempSync(path.join(os.tmpdir(), "hexodus-web-"));
+  profiles.push(p);
+  return p;
+}
+
+test("desktop: first frame, level 1 won with the mouse, progress survives a killed browser and a reload", async () => {
+  const dir = profile();
+  let b = await spawnBrowser(dir);
+  try {
+    let page = b.context.pages()[0] || (await b.context.newPage());
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.goto(url);
+    const ms = await firstFrame(page);
+    console.log(`first frame ${ms.toFixed(0)} ms after navigation (cold profile)`);
+    let s = await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1");
+    assert.equal(s.level_total, 1);
+    assert.ok(await page.evaluate(() => window.hexodus.persistent), "the store is on IndexedDB");
+    // The canvas fills the viewport.
+    const size = await page.evaluate(() => [canvas.width, canvas.height]);
+    assert.deepEqual(size, [1280, 800]);
+
+    const syncsBefore = await page.evaluate(() => window.hexodus.syncs);
+    s = await winLevelOne(page, (x, y) => page.mouse.click(x, y));
+    assert.equal(s.level_total, 2);
+    // The win reaches IndexedDB on its own, shortly after it is stored; then the browser dies.
+    await page.waitForFunction((n) => window.hexodus.syncs > n, syncsBefore, { timeout: 10000 });
+    await page.waitForTimeout(500);
+    await b.kill();
+
+    b = await spawnBrowser(dir);
+    page = b.context.pages()[0] || (await b.context.newPage());
+    await page.goto(url);
+    await firstFrame(page);
+    s = await waitForState(page, (t) => t.state === "Main" && t.level_total !== undefined, "the main screen");
+    assert.equal(s.level_total, 2, "the browser killed after the win reopens at level 2");
+
+    await page.reload();
+    await firstFrame(page);
+    s = await waitForState(page, (t) => t.state === "Main" && t.level_total !== undefined, "the main screen");
+    assert.equal(s.level_total, 2, "a reload keeps level 2");
+  } finally {
+    await b.browser.close().catch(() => {});
+    await b.kill();
+  }
+});
+
+test("phone: 390x844 at 3x, the canvas is drawn at full density and level 1 is won by touch", async () => {
+  const ctx = await launch(null, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  try {
+    const page = await ctx.newPage();
+    await page.goto(url);
+    await firstFrame(page);
+    await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1");
+    const size = await page.evaluate(() => [canvas.width, canvas.height]);
+    assert.deepEqual(size, [1170, 2532]);
+    const s = await winLevelOne(page, (x, y) => page.touchscreen.tap(x, y));
+    assert.equal(s.level_total, 2);
+  } finally {
+    await closeContext(ctx);
+  }
+});
+
+test("offline: after a first visit, a reload without network still starts the game", async () => {
+  const ctx = await launch(null, { viewport: { width: 540, height: 960 } });
+  try {
+    const page = await ctx.newPage();
+    await page.goto(url);
+    await firstFrame(page);
+    // The service worker has stored every file and controls the page.
+    await page.evaluate(() => window.hexodus.serviceWorker);
+    await page.waitForFunction(async () => {
+      const c = await caches.open("hexodus-v1");
+      return (await c.keys()).length >= 9 && navigator.serviceWorker.controller !== null;
+    }, null, { timeout: 30000 });
+    await ctx.setOffline(true);
+    assert.equal(await page.evaluate(() => fetch("/nowhere").then(() => "online", () => "offline")), "offline");
+    await page.reload();
+    await firstFrame(page);
+    const s = await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1, offline");
+    assert.equal(s.level_total, 1);
+  } finally {
+    await closeContext(ctx);
+  }
+});
+
+test("without IndexedDB the game runs on memory and says progress will not be kept", async () => {
+  const ctx = await launch(null, { viewport: { width: 540, height: 960 } });
+  try {
+    await ctx.addInitScript(() => Object.defineProperty(window, "indexedDB", { value: undefined }));
+    const page = await ctx.newPage();
+    await page.goto(url);
+    await firstFrame(page);
+    await waitForState(page, (t) => t.state === "Main", "the main screen");
+    assert.equal(await page.evaluate(() => window.hexodus.persistent), false);
+    const notice = page.locator("#notice");
+    assert.ok(await notice.isVisible());
+    assert.match(await notice.textContent(), /progress will not be kept/);
+  } finally {
+    await closeContext(ctx);
+  }
+});
