@@ -99,6 +99,12 @@
     });
   }
 
+  const log = [];
+  const keep = (t) => {
+    log.push(t);
+    if (log.length > 1000) log.splice(0, 500);
+  };
+
   // Options the tests may pin (a reproducible board and calendar): ?seed=N&today=YYYY-MM-DD.
   const args = ["--data-dir", DATA, "--window-size", `${Math.max(innerWidth, 16)}x${Math.max(innerHeight, 16)}`];
   const query = new URLSearchParams(location.search);
@@ -111,8 +117,10 @@
     canvas,
     arguments: args,
     preRun: [mountStore],
-    print: (t) => console.log(t),
-    printErr: (t) => console.warn(t),
+    // The game's log: warnings and errors go to the console, the rest is kept in hexodus.log
+    // (the console is slow enough to hold up the start by a tenth of a second).
+    print: (t) => keep(t),
+    printErr: (t) => (/^\[[WE]\]/.test(t) ? console.warn(t) : keep(t)),
     setStatus: (t) => {
       if (t && status) status.textContent = t.replace(/\(\d+\/\d+\)/, "");
     },
@@ -129,6 +137,7 @@
   // What the browser tests (and the curious) can reach.
   const page = (window.hexodus = {
     firstFrameMs: null,
+    log,
     get persistent() { return store.persistent; },
     get syncs() { return store.syncs; },
     // The game's state snapshot, the same JSON as --state-out.
