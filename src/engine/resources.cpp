@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -100,10 +99,14 @@ bool Resources::ReadFile(const fs::path& file, std::string& out) {
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
+  // In blocks, not through a string stream: that copies byte by byte, which the browser build
+  // feels at start-up.
+  char block[64 * 1024];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
+  if (in.bad()) {
+    out.clear();
+    return false;
+  }
   return true;
 }
 

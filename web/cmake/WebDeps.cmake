@@ -10,7 +10,7 @@ endif()
 # Compiler gaps of libc++ 13 (<coroutine>, floating-point <charconv>) are filled from here.
 include_directories(BEFORE "${CMAKE_SOURCE_DIR}/web/compat")
 # Without it the first throw aborts the page.
-add_compile_options(-fexceptions)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 set(_hdr "${CMAKE_BINARY_DIR}/web-include")

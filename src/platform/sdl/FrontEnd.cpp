@@ -137,14 +137,10 @@ class SdlFrontEnd final : public FrontEnd {
       if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) == 0 && dpi > 0)
         e.Get<engine::Screen>().SetDpi(dpi);
       SetIcon(e);
-      if (!options_.mute) {
-        std::string why;
-        audio_ = MixerAudio::Open(&why);
-        if (audio_)
-          e.Get<engine::Audio>().SetBackend(audio_);
-        else
-          engine::Log::Info("Front end: no sound (" + why + ")");
-      }
+      // A page opens its audio after the first frame: a browser's audio start is slow, and
+      // nothing sounds before the first tap anyway.
+      if (!options_.mute && !kHostPacesFrames) OpenAudio(e);
+      audioPending_ = !options_.mute && kHostPacesFrames;
     }
     if (presentEveryTick_) InstallTickHook();
     // What the desktop ad network and consent form leave to the front end to show.
@@ -164,6 +160,7 @@ class SdlFrontEnd final : public FrontEnd {
     tickHook_ = 0;
     if (audio_) engine_->Get<engine::Audio>().SetBackend(nullptr);
     audio_.reset();
+    audioPending_ = false;
     engine_ = nullptr;
   }
 
@@ -354,7 +351,19 @@ class SdlFrontEnd final : public FrontEnd {
       // The page hides its loading text and notes the time.
       if (window_) EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame(););
 #endif
+    } else if (audioPending_ && engine_) {
+      audioPending_ = false;
+      OpenAudio(*engine_);
     }
+  }
+
+  void OpenAudio(engine::Engine& e) {
+    std::string why;
+    audio_ = MixerAudio::Open(&why);
+    if (audio_)
+      e.Get<engine::Audio>().SetBackend(audio_);
+    else
+      engine::Log::Info("Front end: no sound (" + why + ")");
   }
 
   void InstallTickHook() {
@@ -471,6 +480,7 @@ class SdlFrontEnd final : public FrontEnd {
   OverlaySource overlaySource_;
   int tickHook_ = 0;
   bool presentEveryTick_ = false;
+  bool audioPending_ = false;
   bool vsync_ = false;
   bool quit_ = false;
   bool minimized_ = false;
