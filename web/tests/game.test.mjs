@@ -117,3 +117,29 @@ test("without IndexedDB the game runs on memory and says progress will not be ke
     await closeContext(ctx);
   }
 });
+
+test("a damaged store in IndexedDB is moved aside and the game starts afresh", async () => {
+  const ctx = await launch(null, { viewport: { width: 540, height: 960 } });
+  try {
+    const page = await ctx.newPage();
+    await page.goto(url);
+    await firstFrame(page);
+    await waitForState(page, (t) => t.state === "Main", "the main screen");
+    // Garbage where the store was, as a broken disk would leave it, written through to IndexedDB.
+    assert.equal(await page.evaluate(() => {
+      const FS = Module.FS;
+      for (const f of FS.readdir("/data")) if (f.startsWith("prefs.db")) FS.unlink("/data/" + f);
+      FS.writeFile("/data/prefs.db", new Uint8Array(16384).fill(0x5a));
+      return window.hexodus.flush();
+    }), true);
+    await page.reload();
+    await firstFrame(page);
+    const s = await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1");
+    assert.equal(s.level_total, 1);
+    const files = await page.evaluate(() => Module.FS.readdir("/data"));
+    assert.ok(files.some((f) => /^prefs\.db\.corrupt-\d+$/.test(f)), `moved aside: ${files}`);
+    assert.ok(files.includes("prefs.db"), "a fresh store");
+  } finally {
+    await closeContext(ctx);
+  }
+});
