@@ -27,6 +27,9 @@ else
   cmake -S . -B "$build" -DHEXODUS_WEB_PREFIX="$prefix" >/dev/null
 fi
 cmake --build "$build" -j "$jobs"
+for f in hexodus.wasm hexodus.js hexodus.data; do
+  printf '%-13s %9d bytes, %8d gzipped\n' "$f" "$(stat -c %s "$build/site/$f")" "$(gzip -9c "$build/site/$f" | wc -c)"
+done
 
 case "$mode" in
   --build-only) ;;

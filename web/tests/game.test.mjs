@@ -21,7 +21,7 @@ function profile() {
   return p;
 }
 
-test("desktop: first frame, level 1 won with the mouse, progress survives a killed browser and a reload", async () => {
+test("desktop: first frame, canvas follows the window, level 1 won with the mouse, progress survives a killed browser and a reload", async () => {
   const dir = profile();
   let b = await spawnBrowser(dir);
   try {
@@ -33,9 +33,10 @@ test("desktop: first frame, level 1 won with the mouse, progress survives a kill
     let s = await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1");
     assert.equal(s.level_total, 1);
     assert.ok(await page.evaluate(() => window.hexodus.persistent), "the store is on IndexedDB");
-    // The canvas fills the viewport.
-    const size = await page.evaluate(() => [canvas.width, canvas.height]);
-    assert.deepEqual(size, [1280, 800]);
+    // The canvas fills the viewport, and follows it when the window changes.
+    assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1280, 800]);
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await page.waitForFunction(() => canvas.width === 1000 && canvas.height === 700, null, { timeout: 5000 });
 
     const syncsBefore = await page.evaluate(() => window.hexodus.syncs);
     s = await winLevelOne(page, (x, y) => page.mouse.click(x, y));
