@@ -93,6 +93,8 @@ nlohmann::ordered_json StateOut::Collect() {
 // ---------------- clock ----------------
 
 namespace {
+// The default log file is rotated at about this size (one older file is kept).
+constexpr long kLogFileBytes = 1024 * 1024;
 // A wall clock that starts at a given moment and runs on with real time.
 class StartedClock : public engine::WallClock {
  public:
@@ -222,14 +224,32 @@ int GameHost::Boot(const GameConfig& config) {
     if (item.empty() || item[0] == '=')
       return Fail(ExitCode::Usage, "--pref needs a KEY (KEY or KEY=VALUE), got \"" + item + "\"");
 
-  if (!config_.logFile.empty()) {
-    auto file = std::make_shared<engine::FileSink>(config_.logFile);
-    if (!file->ok()) return Fail(ExitCode::DataDir, "cannot write the log file " + config_.logFile);
+  if (!config_.logFile.empty() || config_.quietConsole) {
+    std::shared_ptr<engine::LogSink> file;
+    if (!config_.logFile.empty()) {
+      auto f = std::make_shared<engine::FileSink>(config_.logFile);
+      if (!f->ok()) return Fail(ExitCode::DataDir, "cannot write the log file " + config_.logFile);
+      file = f;
+    } else if (!config_.store) {
+      if (!config_.dataDir.empty()) engine::Paths::SetDataDir(config_.dataDir);
+      fs::path dir;
+      // A data folder that cannot be used fails the boot below, with its own message.
+      if (engine::Paths::DataDir(dir, nullptr)) {
+        auto f = std::make_shared<engine::RotatingFileSink>((dir / "hexodus.log").string(), kLogFileBytes);
+        if (f->ok()) file = f;
+      }
+    }
     engine::Log::ClearSinks();
-    auto problems = std::make_shared<ProblemsOnlySink>(std::make_shared<engine::StderrSink>());
-    engine::Log::AddSink(file);
-    engine::Log::AddSink(problems);
-    sinks_ = {file, problems};
+    sinks_.clear();
+    if (file) sinks_.push_back(file);
+    auto console = std::make_shared<engine::StderrSink>();
+    if (config_.verbose)
+      sinks_.push_back(console);
+    else
+      sinks_.push_back(std::make_shared<ProblemsOnlySink>(console));
+    for (auto& s : sinks_) engine::Log::AddSink(s);
+  } else if (config_.verbose) {
+    engine::Log::ResetToDefault();
   }
 
   // A fresh game: every class-wide slot emptied, then a new engine.

@@ -22,7 +22,12 @@ struct GameConfig {
   std::optional<float> seconds;   // stop after this much game-loop time
   float fixedDt = 1.0f / 60.0f;   // seconds per headless frame
   std::string dataDir;            // empty: the user's data folder
-  std::string logFile;            // empty: log to stderr only
+  std::string logFile;            // empty: log to stderr only (or see quietConsole)
+  // The game's own console: stderr shows warnings and errors only, and without a logFile the
+  // full log goes to hexodus.log in the data folder (rotated at about 1 MB).
+  bool quietConsole = false;
+  // Every line on stderr as well, whatever else is logged where.
+  bool verbose = false;
   std::string stateOut;           // empty: no snapshot
   std::optional<uint32_t> seed;   // none: seeded from the system
   std::string today;              // "YYYY-MM-DD": the date the game sees; empty: the real date
