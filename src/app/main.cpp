@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
   StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
   UseAssetsBesideExecutable();
   GameHost host;
+  if (int rc = host.SetUpLog(cfg); rc != ExitCode::Ok) {
+    std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
+    return rc;
+  }
 
   // The front end: a window, or offscreen drawing when a headless run may take screenshots.
   struct ScriptCommandGuard {

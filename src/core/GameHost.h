@@ -79,6 +79,9 @@ class GameHost {
   // Resets all class-wide game state, makes the engine and boots the game. Returns ExitCode::Ok
   // or an exit code, with the reason in error().
   int Boot(const GameConfig& config);
+  // Sets up where the log goes (Boot does it too); called early, it also catches what is logged
+  // before the boot (the front end opening). Ok, or the exit code with error() set.
+  int SetUpLog(const GameConfig& config);
   // Runs the configured frames/seconds (or until stopRequested), then quits.
   int Run();
   void RunFrames(int n);
@@ -106,6 +109,7 @@ class GameHost {
   GameConfig config_;
   std::unique_ptr<engine::Engine> engine_;
   std::vector<std::shared_ptr<engine::LogSink>> sinks_;
+  bool logReady_ = false;
   std::string error_;
   bool quit_ = false;
 };

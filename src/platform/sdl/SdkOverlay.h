@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -37,6 +39,9 @@ struct OverlaySource {
   std::function<void()> closeAd;
   std::function<void()> acceptConsent;
   std::function<void()> declineConsent;
+  // The player's-language text of an English key with {0}, {1}, ... filled in; without it the
+  // key itself is shown, filled in.
+  std::function<std::string(const std::string& key, const std::vector<std::string>& args)> text;
 };
 
 class SdkOverlay : public engine::ComponentT<SdkOverlay> {
@@ -50,6 +55,9 @@ class SdkOverlay : public engine::ComponentT<SdkOverlay> {
 
  private:
   void Build();
+  std::string Tr(const std::string& key, const std::vector<std::string>& args = {}) const;
+  // Labels whose text is a fixed key, shown again in the current language every frame.
+  std::vector<std::pair<engine::Ref<engine::Text>, std::string>> fixedTexts_;
   OverlaySource source_;
   engine::Ref<engine::GameObject> ad_, consent_, banner_, fpsLabel_;
   engine::Ref<engine::Text> adTitle_, adCountdown_, fpsText_;

@@ -1,5 +1,6 @@
 #include "platform/sdl/glue/SdkOverlaySource.h"
 
+#include "refdata/RefLanguage.h"
 #include "sdk/CVSDKBundleBehaviour.h"
 #include "sdk/services/ConsentPlatform.h"
 #include "sdk/services/LocalAdNetwork.h"
@@ -40,6 +41,9 @@ OverlaySource SdkOverlaySource() {
   };
   src.declineConsent = [] {
     if (auto* c = sdk_services::LocalConsent()) c->Decline();
+  };
+  src.text = [](const std::string& key, const std::vector<std::string>& args) {
+    return RefLanguage::GetValueParam(key, args);
   };
   return src;
 }
