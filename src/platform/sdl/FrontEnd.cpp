@@ -308,6 +308,7 @@ class SdlFrontEnd final : public FrontEnd {
     SDL_Rect clip{int(std::floor(vp.x)), int(std::floor(vp.y)), int(std::ceil(vp.w)), int(std::ceil(vp.h))};
     SDL_RenderSetClipRect(renderer_, &clip);
 
+    if (overlaySource_.hanRegion && ui_) ui_->text().SetHanRegion(overlaySource_.hanRegion());
     scene_.Collect(*engine_);
     auto canvases = engine::Canvas::CanvasesInDrawOrder();
     std::unordered_set<engine::Canvas*> drawn;

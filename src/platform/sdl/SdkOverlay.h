@@ -42,6 +42,8 @@ struct OverlaySource {
   // The player's-language text of an English key with {0}, {1}, ... filled in; without it the
   // key itself is shown, filled in.
   std::function<std::string(const std::string& key, const std::vector<std::string>& args)> text;
+  // The forms Han characters take in the player's language: "JP", "KR", "SC" or "TC".
+  std::function<std::string()> hanRegion;
 };
 
 class SdkOverlay : public engine::ComponentT<SdkOverlay> {

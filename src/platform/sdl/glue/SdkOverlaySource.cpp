@@ -1,5 +1,6 @@
 #include "platform/sdl/glue/SdkOverlaySource.h"
 
+#include "refdata/LanguageMgr.h"
 #include "refdata/RefLanguage.h"
 #include "sdk/CVSDKBundleBehaviour.h"
 #include "sdk/services/ConsentPlatform.h"
@@ -41,6 +42,14 @@ OverlaySource SdkOverlaySource() {
   };
   src.declineConsent = [] {
     if (auto* c = sdk_services::LocalConsent()) c->Decline();
+  };
+  src.hanRegion = [] {
+    switch (LanguageMgr::Instance().CurLang()) {
+      case 22: return std::string("JP");
+      case 23: return std::string("KR");
+      case 41: return std::string("TC");
+      default: return std::string("SC");
+    }
   };
   src.text = [](const std::string& key, const std::vector<std::string>& args) {
     return RefLanguage::GetValueParam(key, args);
