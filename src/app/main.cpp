@@ -15,6 +15,7 @@
 #include "refdata/LanguageMgr.h"
 #include "progression/ProgressionState.h"
 #include "sdk/SdkCommandLine.h"
+#include "ui/VisibleTexts.h"
 #include "ui/WindowMgr.h"
 #include "gameflow/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   RegisterProgressionStateOut();
   StateOut::Register("", [] { return nlohmann::ordered_json(sdk::SdkStateOut()); });
   StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
+  StateOut::Register("texts", [] { return VisibleTexts::Snapshot(); });
   UseAssetsBesideExecutable();
   GameHost host;
   if (int rc = host.SetUpLog(cfg); rc != ExitCode::Ok) {

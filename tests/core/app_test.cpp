@@ -120,6 +120,8 @@ TEST_F(AppTest, TheLanguageOptionIsKeptAsThePlayersChoice) {
   ASSERT_EQ(Run(common + " --language JA", "LANG=de_DE.UTF-8"), 0) << err;
   EXPECT_EQ(State(out)["settings"]["language"], "ja");
   EXPECT_EQ(State(out)["language"], 22);
+  EXPECT_EQ(State(out)["texts"]["level"], "レベル1");
+  EXPECT_EQ(State(out)["texts"]["windows"]["MainWindow"][1], "残り4手");
   ASSERT_EQ(Run(common, "LANG=de_DE.UTF-8"), 0) << err;
   EXPECT_EQ(State(out)["settings"]["language"], "ja");
 }
