@@ -68,10 +68,14 @@ std::vector<std::string> Tokens(const std::string& s) {
       out.push_back("\n");
       continue;
     }
-    // CJK and other wide scripts break anywhere; Thai (U+0E00-0E7F, three bytes from 0xE0 0xB8)
-    // keeps its marks on their letters, so it stays in words.
-    bool thai = len == 3 && c == 0xE0 && (static_cast<unsigned char>(ch[1]) == 0xB8 || static_cast<unsigned char>(ch[1]) == 0xB9);
-    bool wide = len >= 3 && !thai;
+    // Chinese and Japanese break between any two characters; Korean, like Thai and the scripts
+    // with spaces, only between words.
+    uint32_t cp = 0;
+    if (len == 3)
+      cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(static_cast<unsigned char>(ch[1]) & 0x3F) << 6) |
+           (static_cast<unsigned char>(ch[2]) & 0x3F);
+    bool wide = len == 4 || (len == 3 && ((cp >= 0x2E80 && cp <= 0x9FFF && !(cp >= 0x3130 && cp <= 0x318F)) ||
+                                          (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF)));
     int k = (ch == " " || ch == "\t") ? 1 : 0;
     if (wide) {
       flush();
