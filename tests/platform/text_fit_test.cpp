@@ -2,10 +2,12 @@
 // drawn by one of the game's fonts (no empty boxes for a glyph a font lacks).
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,36 @@ TEST(TextFit, EveryLabelOfEveryWindowFitsInEveryLanguage) {
   }
   EXPECT_GT(checked, 15 * 40);
   renderer.reset();
+  TTF_Quit();
+}
+
+// A damaged font is reported once and its characters are left to the others: a broken copy of
+// the main font hands over to the system's, a broken Thai font leaves Thai undrawn.
+TEST(TextFit, DamagedFontsFallBack) {
+  ASSERT_EQ(TTF_Init(), 0);
+  {
+    engine::ScopedLogCapture log;
+    fs::path dir = fs::temp_directory_path() / ("hexodus_badfonts_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* f : {"DejaVuSans.ttf", "Thai.ttf"}) std::ofstream(dir / f) << "not a font";
+    fs::path found = platform::FindFontDir(dir.string());
+    EXPECT_NE(found, dir);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "cannot open the font " + (dir / "DejaVuSans.ttf").string()));
+
+    // The game's own fonts with a broken Thai font beside them.
+    fs::path good = platform::FindFontDir("");
+    for (auto& f : fs::directory_iterator(good))
+      if (f.path().filename() != "Thai.ttf") fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
+    auto text = std::make_unique<platform::TextRenderer>(dir);
+    ASSERT_TRUE(text->ready());
+    EXPECT_EQ(text->MissingGlyphs("Level 1 日本語"), "");
+    EXPECT_EQ(text->MissingGlyphs("ไทย"), "ไทย");
+    text->MissingGlyphs("ไทย");
+    EXPECT_EQ(log.Count("cannot open the font " + (dir / "Thai.ttf").string()), 1);
+    text.reset();
+    fs::remove_all(dir);
+  }
   TTF_Quit();
 }
 

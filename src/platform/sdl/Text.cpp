@@ -29,8 +29,19 @@ fs::path FindFontDir(const std::string& preferred) {
     dirs.emplace_back(d);
   if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(fs::path(home) / ".local/share/fonts");
   std::error_code ec;
+  // A damaged copy is passed over (logged), so the next folder's font draws the texts.
+  auto usable = [](const fs::path& f) {
+    if (!TTF_WasInit()) return true;
+    TTF_Font* font = TTF_OpenFont(f.c_str(), 12);
+    if (!font) {
+      engine::Log::Warning(fmt::format("Front end: cannot open the font {}: {}", f.string(), TTF_GetError()));
+      return false;
+    }
+    TTF_CloseFont(font);
+    return true;
+  };
   for (auto& d : dirs)
-    if (fs::is_regular_file(d / "DejaVuSans.ttf", ec)) return d;
+    if (fs::is_regular_file(d / "DejaVuSans.ttf", ec) && usable(d / "DejaVuSans.ttf")) return d;
   // Last resort: wherever the distribution put it.
   for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
