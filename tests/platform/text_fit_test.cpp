@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "refdata/LanguageMgr.h"
 #include "refdata/RefLanguage.h"
 #include "support/harness.h"
+#include "support/run_game.h"
 #include "ui/BaseWindow.h"
 #include "ui/WindowMgr.h"
 
@@ -130,6 +132,18 @@ TEST(TextFit, DamagedFontsFallBack) {
     text->MissingGlyphs("ไทย");
     EXPECT_EQ(log.Count("cannot open the font " + (dir / "Thai.ttf").string()), 1);
     text.reset();
+
+    // The game in Thai with those fonts says so once and shows English.
+    fs::path out = dir / "state.json", data = dir / "data";
+    std::string err;
+    std::string args = "--headless --frames 30 --language th --font-dir '" + dir.string() + "' --data-dir '" +
+                       data.string() + "' --state-out '" + out.string() + "' --screenshot '" + (dir / "shot.png").string() + "'";
+    ASSERT_EQ(testsupport::RunGame(args, "", dir / "stderr.txt", err), 0) << err;
+    EXPECT_NE(err.find("No font draws the texts of th; they show in English"), std::string::npos) << err;
+    std::ifstream f(out);
+    auto state = nlohmann::json::parse(f, nullptr, false);
+    EXPECT_EQ(state["texts"]["level"], "Level 1") << state.dump();
+    EXPECT_EQ(state["settings"]["language"], "th");  // the player's choice stays
     fs::remove_all(dir);
   }
   TTF_Quit();

@@ -44,6 +44,9 @@ struct OverlaySource {
   std::function<std::string(const std::string& key, const std::vector<std::string>& args)> text;
   // The forms Han characters take in the player's language: "JP", "KR", "SC" or "TC".
   std::function<std::string()> hanRegion;
+  // A text of the player's language, and what to do when the fonts cannot draw it (show English).
+  std::function<std::string()> languageSample;
+  std::function<void()> languageUndrawable;
 };
 
 class SdkOverlay : public engine::ComponentT<SdkOverlay> {

@@ -1,5 +1,7 @@
 #include "platform/sdl/glue/SdkOverlaySource.h"
 
+#include "core/Send.h"
+#include "engine/log.h"
 #include "refdata/LanguageMgr.h"
 #include "refdata/RefLanguage.h"
 #include "sdk/CVSDKBundleBehaviour.h"
@@ -50,6 +52,14 @@ OverlaySource SdkOverlaySource() {
       case 41: return std::string("TC");
       default: return std::string("SC");
     }
+  };
+  src.languageSample = [] { return RefLanguage::GetValue("Settings") + RefLanguage::GetValue("Language"); };
+  src.languageUndrawable = [] {
+    int lang = LanguageMgr::Instance().CurLang();
+    if (RefLanguage::englishInsteadOf == lang) return;
+    engine::Log::Error("No font draws the texts of " + LanguageMgr::ToCode(lang) + "; they show in English");
+    RefLanguage::englishInsteadOf = lang;
+    Send::SendMsg(SendType::LangChange);  // every label again, in English
   };
   src.text = [](const std::string& key, const std::vector<std::string>& args) {
     return RefLanguage::GetValueParam(key, args);
