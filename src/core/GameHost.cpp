@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "engine/paths.h"
 #include "engine/scene_loader.h"
 #include "engine/ui_events.h"
+#include "ui/CVMsgTipWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +143,12 @@ bool GameHost::ParseDate(const std::string& text, int64_t& utcSeconds) {
 
 // ---------------- host ----------------
 
+namespace {
+// Shown when the game closes with changes its store would not take.
+constexpr const char* kUnsavedTip = "Progress could not be saved!";
+constexpr int kUnsavedTipFrames = 30;  // the tip's opening animation
+}  // namespace
+
 GameHost::GameHost() = default;
 
 GameHost::~GameHost() {
@@ -171,13 +180,24 @@ int GameHost::OpenStore() {
   // Make sure the folder takes files before anything is written into it.
   fs::path probe = dir / fmt::format(".hexodus-probe-{}", ::getpid());
   {
-    std::ofstream f(probe, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << "ok") || !f.flush())
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    int err = f ? 0 : errno;
+    if (f && (std::fputs("ok", f) < 0 || std::fflush(f) != 0)) err = errno;
+    if (f && std::fclose(f) != 0 && err == 0) err = errno;
+    if (err != 0) {
+      std::error_code ec;
+      fs::remove(probe, ec);
+      if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+        return Fail(ExitCode::DataDir, fmt::format("the data folder {} is full: {}", dir.string(), std::strerror(err)));
       return Fail(ExitCode::DataDir, fmt::format("the data folder {} is not writable", dir.string()));
+    }
   }
   std::error_code ec;
   fs::remove(probe, ec);
   auto store = std::make_shared<engine::SqlitePreferenceStore>((dir / "prefs.db").string());
+  if (store->readOnly())
+    return Fail(ExitCode::DataDir, fmt::format("the data folder {} is not writable: {} is read-only", dir.string(),
+                                               store->path()));
   if (!store->healthy())
     return Fail(ExitCode::DataDir, fmt::format("cannot open the preference store in {}", dir.string()));
   if (!store->SetWriteLog(config_.writeLog))
@@ -254,6 +274,8 @@ int GameHost::Boot(const GameConfig& config) {
     return rc;
   }
   ApplyPrefs();
+  // A write that found the store locked (or full) is tried again once a frame.
+  engine_->AddHook(engine::Phase::EndOfFrame, [] { engine::Prefs::Get().RetryPending(); });
   engine_->Get<engine::EventSystem>();  // UI taps: the event system joins the pointer path
   if (config_.beforeScene) {
     std::string why;
@@ -290,15 +312,25 @@ int GameHost::Run() {
 
 int GameHost::Quit() {
   if (!engine_) return ExitCode::Ok;
+  auto& store = engine::Prefs::Get();
   if (!quit_) {
     quit_ = true;
+    if (!store.RetryPending()) {
+      // The player learns it in the window before it closes (and the last screenshot shows it).
+      CVMsgTipWindow::Instance()->ShowTip(kUnsavedTip);
+      RunFrames(kUnsavedTipFrames);
+    }
     if (config_.beforeQuit) config_.beforeQuit();
     engine_->SendQuit();
   }
-  if (config_.stateOut.empty()) return ExitCode::Ok;
+  int rc = ExitCode::Ok;
+  if (size_t n = store.pending(); n > 0)
+    rc = Fail(ExitCode::DataDir, fmt::format("{} changes to the saved game could not be written ({}); they are lost", n,
+                                             store.pendingReason()));
+  if (config_.stateOut.empty()) return rc;
   std::string why;
   if (!WriteJsonAtomically(config_.stateOut, State(), &why)) return Fail(ExitCode::DataDir, why);
-  return ExitCode::Ok;
+  return rc;
 }
 
 bool GameHost::WriteJsonAtomically(const std::string& path, const nlohmann::ordered_json& j, std::string* error) {
