@@ -262,3 +262,51 @@ TEST(DamagedStore, ALockedStoreNeverStallsAFrameAndLosesNothingSilently) {
     }
   }
 }
+
+// The map a stored map number wraps round to, then the next one, which a won level moves to.
+static long long MapAfterWin(long long stored, int maps) {
+  long long wrapped = ((stored - 1) % maps + maps) % maps + 1;
+  return wrapped % maps + 1;
+}
+
+// Numbers in the store that no game could have written come back into their ranges, with a
+// warning: the map wraps round as after a win, the level count stays far from overflow, item
+// counts are never negative, and a number wider than 32 bits is held, not cut.
+TEST(DamagedStore, StoredNumbersOutOfRangeAreBroughtBackIntoIt) {
+  struct Case {
+    const char* key;
+    long long stored;
+    const char* field;  // in the snapshot after one won level
+    std::function<long long(int maps)> reads;  // what it reads after the win
+    const char* says;
+  };
+  const std::vector<Case> cases{
+      {"LEVEL_ID_MAP", 41, "level_map", [](int maps) { return MapAfterWin(41, maps); }, "not a map"},
+      {"LEVEL_ID_MAP", 999, "level_map", [](int maps) { return MapAfterWin(999, maps); }, "not a map"},
+      {"LEVEL_ID_MAP", 0, "level_map", [](int maps) { return MapAfterWin(0, maps); }, "not a map"},
+      {"LEVEL_ID_MAP", -2147483648LL, "level_map", [](int maps) { return MapAfterWin(-2147483648LL, maps); },
+       "not a map"},
+      {"LEVEL_ID_TOTAL", 2147483647, "level_total", [](int) { return 1000000001; }, "outside 1 to 1000000000"},
+      {"LEVEL_ID_TOTAL", 99999999999LL, "level_total", [](int) { return 1000000001; }, "holds 99999999999"},
+      {"LEVEL_ID_TOTAL", 0, "level_total", [](int) { return 2; }, "outside 1 to 1000000000"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.key, c.stored));
+    TempDir tmp;
+    fs::path data = tmp / "data", db = data / "prefs.db", out = tmp / "state.json";
+    ASSERT_EQ(RunGame(Game(data, {"--frames", "1"})).code, 0);
+    Sql(db, fmt::format("INSERT OR REPLACE INTO kv(key, kind, ival) VALUES('{}', 0, {});"
+                        "INSERT OR REPLACE INTO kv(key, kind, ival) VALUES('GameItem_Clear', 0, -5)",
+                        c.key, c.stored));
+    Outcome o = RunGame(Game(data, {"--autoplay", "1", "--state-out", out.string()}));
+    ASSERT_TRUE(o.exited) << o.Describe();
+    EXPECT_FALSE(ReportsFault(o.err)) << o.err;
+    EXPECT_EQ(o.code, 0) << o.err;
+    std::string said = Lines(ProblemLines(o.err));
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_NE(said.find("\"GameItem_Clear\" is -5, outside 0 to"), std::string::npos) << said;
+    auto state = Snapshot(out);
+    EXPECT_EQ(state[c.field].get<long long>(), c.reads(state["max_level_count"].get<int>())) << state.dump();
+    EXPECT_GT(state["left_moves"].get<int>(), 0);  // a board to play, not an empty one
+  }
+}
