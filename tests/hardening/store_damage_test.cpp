@@ -136,7 +136,9 @@ TEST(DamagedStore, TheGameStartsSaysSoAndKeepsWhatCanBeRead) {
     if (said.find("moved it to") != std::string::npos) {
       EXPECT_EQ(ReadAll(data / "prefs.db.corrupt-1"), spoiled);  // kept as it was, for a look
     }
-    if (c.keepsProgress) EXPECT_EQ(Sql(db, "SELECT count(*) - count(DISTINCT key) FROM kv"), "0");
+    if (c.keepsProgress) {
+      EXPECT_EQ(Sql(db, "SELECT count(*) - count(DISTINCT key) FROM kv"), "0");  // one row a key
+    }
     // The fresh store is sound, and the next start opens it without a word.
     Outcome next = RunGame(Game(data, {"--frames", "1"}));
     EXPECT_EQ(next.code, 0);
