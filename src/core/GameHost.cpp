@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "core/GameStateMgr.h"
+#include "engine/output_file.h"
 #include "engine/paths.h"
 #include "engine/scene_loader.h"
 #include "engine/ui_events.h"
@@ -203,6 +204,7 @@ int GameHost::OpenStore() {
   if (!store->SetWriteLog(config_.writeLog))
     return Fail(ExitCode::DataDir, "cannot write the log of writes " + config_.writeLog);
   engine::Prefs::Install(store);
+  sqliteStore_ = store;
   return ExitCode::Ok;
 }
 
@@ -233,6 +235,8 @@ int GameHost::Boot(const GameConfig& config) {
   config_ = config;
   error_.clear();
   quit_ = false;
+  logFile_.reset();
+  sqliteStore_.reset();
   if (!(config_.fixedDt > 0) || config_.fixedDt > 1.0f) return Fail(ExitCode::Usage, "--fixed-dt must be in (0, 1]");
 
   int64_t todayUtc = 0;
@@ -250,6 +254,7 @@ int GameHost::Boot(const GameConfig& config) {
     engine::Log::AddSink(file);
     engine::Log::AddSink(problems);
     sinks_ = {file, problems};
+    logFile_ = file;
   }
 
   // A fresh game: every class-wide slot emptied, then a new engine.
@@ -323,35 +328,22 @@ int GameHost::Quit() {
     if (config_.beforeQuit) config_.beforeQuit();
     engine_->SendQuit();
   }
-  int rc = ExitCode::Ok;
+  // Every file the user asked for is checked: a failure is never reported as success.
+  std::vector<std::string> problems;
   if (size_t n = store.pending(); n > 0)
-    rc = Fail(ExitCode::DataDir, fmt::format("{} changes to the saved game could not be written ({}); they are lost", n,
-                                             store.pendingReason()));
-  if (config_.stateOut.empty()) return rc;
+    problems.push_back(fmt::format("{} changes to the saved game could not be written ({}); they are lost", n,
+                                   store.pendingReason()));
   std::string why;
-  if (!WriteJsonAtomically(config_.stateOut, State(), &why)) return Fail(ExitCode::DataDir, why);
-  return rc;
+  if (!config_.stateOut.empty() && !WriteJsonAtomically(config_.stateOut, State(), &why)) problems.push_back(why);
+  if (sqliteStore_ && !sqliteStore_->writeLogError().empty())
+    problems.push_back(fmt::format("cannot write the log of writes {}: {}", config_.writeLog, sqliteStore_->writeLogError()));
+  if (logFile_ && !logFile_->Check(&why)) problems.push_back(fmt::format("cannot write the log file {}: {}", config_.logFile, why));
+  if (problems.empty()) return ExitCode::Ok;
+  std::string all;
+  for (auto& p : problems) all += (all.empty() ? "" : "; ") + p;
+  return Fail(ExitCode::DataDir, all);
 }
 
 bool GameHost::WriteJsonAtomically(const std::string& path, const nlohmann::ordered_json& j, std::string* error) {
-  fs::path target(path);
-  fs::path tmp = target;
-  tmp += fmt::format(".tmp-{}", ::getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << j.dump(2) << '\n') || !f.flush()) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      if (error) *error = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return engine::WriteOutputFile(path, j.dump(2) + '\n', error);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/prefs.h"
 
 struct GameConfig {
@@ -82,7 +83,8 @@ class GameHost {
   int Quit();
 
   nlohmann::ordered_json State() const { return StateOut::Collect(); }
-  // Writes the snapshot whole or not at all (temporary file, then rename).
+  // Writes the snapshot as engine::WriteOutputFile does: a file whole or not at all, a link's
+  // target, a device or FIFO in place; a folder is refused.
   static bool WriteJsonAtomically(const std::string& path, const nlohmann::ordered_json& j, std::string* error);
 
   engine::Engine& engine() { return *engine_; }
@@ -101,6 +103,8 @@ class GameHost {
   GameConfig config_;
   std::unique_ptr<engine::Engine> engine_;
   std::vector<std::shared_ptr<engine::LogSink>> sinks_;
+  std::shared_ptr<engine::FileSink> logFile_;                   // --log-file
+  std::shared_ptr<engine::SqlitePreferenceStore> sqliteStore_;  // the data folder's store
   std::string error_;
   bool quit_ = false;
 };

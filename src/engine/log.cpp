@@ -1,6 +1,8 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 
 namespace engine {
@@ -36,8 +38,15 @@ FileSink::~FileSink() {
 }
 void FileSink::Write(const LogLine& line) {
   if (!file_) return;
-  std::fprintf(file_, "[%s] %s\n", LogLevelName(line.level), line.text.c_str());
-  std::fflush(file_);
+  if ((std::fprintf(file_, "[%s] %s\n", LogLevelName(line.level), line.text.c_str()) < 0 || std::fflush(file_) != 0) &&
+      error_ == 0)
+    error_ = errno ? errno : EIO;
+}
+
+bool FileSink::Check(std::string* why) {
+  if (file_ && std::fflush(file_) != 0 && error_ == 0) error_ = errno ? errno : EIO;
+  if (error_ != 0 && why) *why = std::strerror(error_);
+  return file_ && error_ == 0;
 }
 
 bool CaptureSink::Contains(std::string_view text) const {

@@ -40,9 +40,12 @@ class FileSink : public LogSink {
   ~FileSink() override;
   bool ok() const { return file_ != nullptr; }
   void Write(const LogLine& line) override;
+  // Flushes; false (with the system's reason) when any line could not be written.
+  bool Check(std::string* why);
 
  private:
   std::FILE* file_ = nullptr;
+  int error_ = 0;  // errno of the first failed write
 };
 
 // Keeps every line in memory, for tests.

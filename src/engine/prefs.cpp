@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -182,6 +184,7 @@ struct SqlitePreferenceStore::Impl {
   std::string lastFailure;      // SQLite's words for the last failed write
   std::set<std::string> wideLogged;  // keys whose too-large number was reported
   std::FILE* writeLog = nullptr;
+  std::string writeLogError;  // why a line of it could not be written
   std::function<void()> commitHook;
 
   void Committed() {
@@ -197,8 +200,9 @@ struct SqlitePreferenceStore::Impl {
   void LogWrite(bool pending, const std::string& key, const char* kind, const std::string& value) {
     if (!writeLog) return;
     std::string line = (pending ? "?\t" : "") + Escaped(key) + '\t' + kind + '\t' + value + '\n';
-    std::fwrite(line.data(), 1, line.size(), writeLog);
-    std::fflush(writeLog);
+    if ((std::fwrite(line.data(), 1, line.size(), writeLog) != line.size() || std::fflush(writeLog) != 0) &&
+        writeLogError.empty())
+      writeLogError = std::strerror(errno ? errno : EIO);
   }
   void LogSet(bool pending, const std::string& key, const Value& v) { LogWrite(pending, key, KindName(v), ValueText(v)); }
 
@@ -607,6 +611,7 @@ void SqlitePreferenceStore::Save() { impl_->Save(); }
 size_t SqlitePreferenceStore::pending() const { return impl_->Pending(); }
 bool SqlitePreferenceStore::RetryPending() { return impl_->Retry(); }
 std::string SqlitePreferenceStore::pendingReason() const { return impl_->Pending() ? impl_->lastFailure : std::string(); }
+std::string SqlitePreferenceStore::writeLogError() const { return impl_->writeLogError; }
 void SqlitePreferenceStore::SetCommitHook(std::function<void()> hook) { impl_->commitHook = std::move(hook); }
 
 bool SqlitePreferenceStore::SetWriteLog(const std::string& path) {

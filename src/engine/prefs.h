@@ -111,6 +111,8 @@ class SqlitePreferenceStore : public PreferenceStore {
   // backslash, tab, newline and carriage return in keys and texts as \\ \t \n \r. Each line is
   // handed to the system before the write returns. False when the file cannot be opened.
   bool SetWriteLog(const std::string& path);
+  // Why a line of the log of writes could not be written (a full disk); empty while all were.
+  std::string writeLogError() const;
 
  private:
   struct Impl;
