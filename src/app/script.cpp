@@ -45,7 +45,8 @@ int RunPlayOptions(GameHost& host, const PlayOptions& options) {
                 wall > 0 ? game / wall : 0.0);
     std::fflush(stdout);
     if (!report.failure.empty()) std::fprintf(stderr, "hexodus: autoplay stopped at %s\n", report.failure.c_str());
-    if (report.won != report.asked) rc = 1;
+    // A stop ends the run as it ends a plain one, not as a failed level.
+    if (report.won != report.asked && !host.stopped()) rc = 1;
   }
 
   if (!quit && (host.config().frames || host.config().seconds)) {

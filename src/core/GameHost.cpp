@@ -235,6 +235,7 @@ int GameHost::Boot(const GameConfig& config) {
   config_ = config;
   error_.clear();
   quit_ = false;
+  stopped_ = false;
   logFile_.reset();
   sqliteStore_.reset();
   if (!(config_.fixedDt > 0) || config_.fixedDt > 1.0f) return Fail(ExitCode::Usage, "--fixed-dt must be in (0, 1]");
@@ -296,7 +297,13 @@ int GameHost::Boot(const GameConfig& config) {
 }
 
 void GameHost::RunFrames(int n) {
-  for (int i = 0; i < n && !engine_->quitRequested(); ++i) engine_->Tick(config_.fixedDt);
+  for (int i = 0; i < n && !engine_->quitRequested() && !stopped(); ++i) engine_->Tick(config_.fixedDt);
+}
+
+bool GameHost::stopped() {
+  // Asked before every frame of every kind of run, so a stop ends any of them within a frame.
+  if (!stopped_ && config_.stopRequested && config_.stopRequested()) stopped_ = true;
+  return stopped_;
 }
 
 void GameHost::RunSeconds(float s) { RunFrames(engine::FramesIn(s, config_.fixedDt)); }
@@ -308,10 +315,7 @@ int GameHost::Run() {
     int n = engine::FramesIn(*config_.seconds, config_.fixedDt);
     limit = limit ? std::min(*limit, n) : n;
   }
-  for (int i = 0; (!limit || i < *limit) && !engine_->quitRequested(); ++i) {
-    if (config_.stopRequested && config_.stopRequested()) break;
-    engine_->Tick(config_.fixedDt);
-  }
+  for (int i = 0; (!limit || i < *limit) && !engine_->quitRequested() && !stopped(); ++i) engine_->Tick(config_.fixedDt);
   return Quit();
 }
 

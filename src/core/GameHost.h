@@ -79,6 +79,8 @@ class GameHost {
   int Run();
   void RunFrames(int n);
   void RunSeconds(float s);
+  // True once stopRequested said so (the frame functions then run no more frames).
+  bool stopped();
   // Quit callbacks (the store is flushed), then the snapshot if one was asked for.
   int Quit();
 
@@ -107,4 +109,5 @@ class GameHost {
   std::shared_ptr<engine::SqlitePreferenceStore> sqliteStore_;  // the data folder's store
   std::string error_;
   bool quit_ = false;
+  bool stopped_ = false;
 };

@@ -84,6 +84,11 @@ class GameProcess {
     return !Reaped();
   }
 
+  // Sends `sig` (a stop the game should answer, SIGINT or SIGTERM).
+  void Signal(int sig) {
+    if (pid_ > 0 && !Reaped()) ::kill(pid_, sig);
+  }
+
   // SIGKILL now; the outcome then tells whether the game had already ended by itself.
   void Kill() {
     if (pid_ > 0 && !Reaped()) {
