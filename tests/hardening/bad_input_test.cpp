@@ -292,3 +292,26 @@ TEST(BadInput, UnknownCommandLineValues) {
     EXPECT_FALSE(ReportsFault(o.err)) << what;
   }
 }
+
+// A picture whose header claims a huge size (a few MB on disk) is refused from its header with
+// its name, before a decoder would need gigabytes or crash; the rest of the screen is drawn.
+TEST(BadInput, AHugePictureIsRefusedFromItsHeader) {
+  TempDir tmp;
+  fs::copy(kSourceAssets, tmp / "assets", fs::copy_options::recursive);
+  const fs::path forged = fs::path(HEXODUS_SOURCE_DIR) / "fuzz" / "picture_corpus" / "forged_30000_square.png";
+  const fs::path picture = tmp / "assets" / "Resources" / "Atlas" / "UI" / "btn_restart.png";
+  fs::remove(picture);
+  fs::copy_file(forged, picture);
+  Launch l;
+  l.args = {"--headless", "--data-dir", (tmp / "data").string(), "--frames", "30", "--screenshot",
+            (tmp / "shot.png").string()};
+  l.env = {"HEXODUS_ASSETS=" + (tmp / "assets").string()};
+  Outcome o = RunGame(l);
+  ASSERT_TRUE(o.exited) << o.Describe();
+  EXPECT_EQ(o.code, 0) << Problems(o);
+  EXPECT_FALSE(ReportsFault(o.err)) << o.err;
+  EXPECT_NE(Problems(o).find("cannot load the image " + picture.string() + " (30000x30000 pixels is too large"),
+            std::string::npos)
+      << Problems(o);
+  EXPECT_TRUE(fs::exists(tmp / "shot.png"));
+}

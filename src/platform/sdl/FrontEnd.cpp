@@ -23,6 +23,7 @@
 #include "engine/ui.h"
 #include "platform/sdl/Draw.h"
 #include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/PictureFile.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdkOverlay.h"
 #include "platform/sdl/Text.h"
@@ -484,7 +485,7 @@ class SdlFrontEnd final : public FrontEnd {
     fs::path icon = e.Get<engine::Resources>().root().parent_path() / "desktop" / "hexodus-64.png";
     std::error_code ec;
     if (!fs::is_regular_file(icon, ec)) return;
-    if (SDL_Surface* s = IMG_Load(icon.string().c_str())) {
+    if (SDL_Surface* s = LoadPicture(icon.string())) {
       SDL_SetWindowIcon(window_, s);
       SDL_FreeSurface(s);
     }
