@@ -45,6 +45,10 @@ TEST(LevelSources, ProblemsNameFileLineFieldAndProblem) {
       {"tile 0 0\ntile 0 1\n", "m.txt: budget: missing"},
       {"budget 0\ntile 0 0\ntile 0 1\n", "m.txt:1: budget: \"0\" is not a positive whole number"},
       {"budget 2\ntile 0 0\ntile 0 x\n", "m.txt:3: tile: coordinate \"0 x\" is not two whole numbers"},
+      // Far coordinates: the box around them once took gigabytes, and the extremes overflowed.
+      {"budget 2\ntile 0 0\ntile 46000 46000\n", "m.txt:3: tile: coordinate (46000, 46000) is beyond -1000..1000"},
+      {"budget 2\ntile 0 0\ntile 2147483647 -2147483648\n", "m.txt:3: tile: coordinate (2147483647, -2147483648) is beyond"},
+      {"budget 2\ntile 0 0\ntile 0 1\nchar white -1001 0 Upper\n", "m.txt:4: char: coordinate (-1001, 0) is beyond"},
       {"budget 2\ntile 0 0\ntile 0 1 lava\n", "m.txt:3: tile: unknown tile kind \"lava\""},
       {"budget 2\ntile 0 0\ntile 0 1\nchar green 0 1 Upper\n", "m.txt:4: char: unknown colour \"green\""},
       {"budget 2\ntile 0 0\ntile 0 1\nchar white 0 1 North\n", "m.txt:4: char: unknown facing \"North\""},
