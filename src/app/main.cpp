@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/option_checks.h"
 #include "app/script.h"
 #include "core/GameHost.h"
 #include "engine/paths.h"
@@ -35,9 +36,10 @@ void UseAssetsBesideExecutable() {
   if (std::filesystem::is_directory(assets / "Resources", ec)) setenv("HEXODUS_ASSETS", assets.c_str(), 1);
 }
 
-// "WxH" as two positive sizes.
+// "WxH" as two positive sizes, and nothing after them.
 bool ParseSize(const std::string& text, int& w, int& h) {
-  return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+  char tail = 0;
+  return std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 }  // namespace
 
@@ -48,10 +50,10 @@ int main(int argc, char** argv) {
   cfg.headless = false;
   app.add_flag("--headless", cfg.headless,
                "Run without a window: no display needed, the game is drawn offscreen only for screenshots");
-  app.add_option("--frames", cfg.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--seconds", cfg.seconds, "Stop after S seconds of game-loop time")->check(CLI::NonNegativeNumber);
+  app.add_option("--frames", cfg.frames, "Stop after N frames")->check(options::WholeAtLeast(0));
+  app.add_option("--seconds", cfg.seconds, "Stop after S seconds of game-loop time")->check(options::NotNegative());
   app.add_option("--fixed-dt", cfg.fixedDt, "Seconds per frame of a headless run (default 1/60)")
-      ->check(CLI::Range(1e-6, 1.0));
+      ->check(options::NumberFromTo(1e-6, 1.0, "seconds"));
   app.add_option("--data-dir", cfg.dataDir,
                  "Folder for the preference store prefs.db and other files (default: the user's data "
                  "folder, created if missing)");
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
   app.add_option("--autoplay", play.autoplay,
                  "Play N levels from the current one with the level solver, each tap through the pointer; "
                  "prints \"autoplay: won K/N levels\" and fails unless all were won")
-      ->check(CLI::NonNegativeNumber);
+      ->check(options::WholeAtLeast(0));
 
   std::string screenshot, windowSize = "540x960", fontDir;
   bool gpu = false, mute = false;
@@ -106,6 +108,12 @@ int main(int argc, char** argv) {
   app.add_option("--font-dir", fontDir, "Folder of the DejaVu fonts (default: $HEXODUS_FONT_DIR or the system's)");
   app.add_flag("--gpu", gpu, "Draw the window with the GPU (default: the software renderer screenshots use)");
   app.add_flag("--mute", mute, "No sound");
+
+  // An empty value is a mistake, never "not given": `--data-dir "$UNSET"` must not write to the
+  // player's real data folder.
+  for (const char* name : {"--data-dir", "--log-file", "--state-out", "--write-log", "--today", "--consent", "--input",
+                           "--screenshot", "--font-dir", "--ads", "--window-size"})
+    app.get_option(name)->check(options::NotEmpty());
 
   try {
     app.parse(argc, argv);

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <string>
 
 #include "core/GameHost.h"
 #include "gameflow/GameMgr.h"
@@ -17,16 +19,20 @@ int RunPlayOptions(GameHost& host, const PlayOptions& options) {
   bool quit = false;
 
   if (!options.inputFile.empty()) {
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(options.inputFile, ec);
     std::ifstream in(options.inputFile, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "hexodus: --input %s: cannot read the file\n", options.inputFile.c_str());
+    std::string script;
+    if (in && !folder) script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A folder opens as a file on Linux and reads as nothing: it would run as an empty script.
+    if (folder || !in || in.bad()) {
+      std::fprintf(stderr, "hexodus: --input %s: %s\n", options.inputFile.c_str(),
+                   folder ? "is a folder, not a script file" : "cannot read the file");
       host.Quit();
       return ExitCode::Usage;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!driver.RunScript(text.str(), error, &quit)) {
+    if (!driver.RunScript(script, error, &quit)) {
       std::fprintf(stderr, "hexodus: --input %s: %s\n", options.inputFile.c_str(), error.c_str());
       host.Quit();
       return ExitCode::Usage;

@@ -126,18 +126,26 @@ class ProblemsOnlySink : public engine::LogSink {
 };
 }  // namespace
 
-bool GameHost::ParseDate(const std::string& text, int64_t& utcSeconds) {
+bool GameHost::ParseDate(const std::string& text, int64_t& utcSeconds, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  const std::string form = "must be a date written YYYY-MM-DD";
   int y = 0, m = 0, d = 0;
   char tail = 0;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return fail(form);
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return fail(form);
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
+    if (text[i] < '0' || text[i] > '9') return fail(form);
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1970 || m < 1 || m > 12 || d < 1) return false;
+  static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  if (m < 1 || m > 12) return fail(fmt::format("has no month {} (months run from 01 to 12)", m));
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   int dim = days[m - 1] + (m == 2 && leap ? 1 : 0);
-  if (d > dim) return false;
+  if (d < 1 || d > dim) return fail(fmt::format("there is no day {} in {} {}, which has {} days", d, months[m - 1], y, dim));
+  if (y < 1970) return fail("is before 1970; the game's clock starts on 1970-01-01");
   utcSeconds = engine::FixedWallClock::FromDate(y, m, d);
   return true;
 }
@@ -241,8 +249,8 @@ int GameHost::Boot(const GameConfig& config) {
   if (!(config_.fixedDt > 0) || config_.fixedDt > 1.0f) return Fail(ExitCode::Usage, "--fixed-dt must be in (0, 1]");
 
   int64_t todayUtc = 0;
-  if (!config_.today.empty() && !ParseDate(config_.today, todayUtc))
-    return Fail(ExitCode::Usage, "--today must be a date written YYYY-MM-DD, got \"" + config_.today + "\"");
+  if (std::string why; !config_.today.empty() && !ParseDate(config_.today, todayUtc, &why))
+    return Fail(ExitCode::Usage, "--today " + config_.today + ": " + why);
   for (auto& item : config_.prefs)
     if (item.empty() || item[0] == '=')
       return Fail(ExitCode::Usage, "--pref needs a KEY (KEY or KEY=VALUE), got \"" + item + "\"");

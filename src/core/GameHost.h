@@ -94,8 +94,9 @@ class GameHost {
   const std::string& error() const { return error_; }
   const GameConfig& config() const { return config_; }
 
-  // "YYYY-MM-DD" to midnight UTC of that date; false for anything else.
-  static bool ParseDate(const std::string& text, int64_t& utcSeconds);
+  // "YYYY-MM-DD" to midnight UTC of that date; false for anything else, with what is wrong in
+  // `why` ("must be a date written YYYY-MM-DD", "there is no 30 February in 2026", ...).
+  static bool ParseDate(const std::string& text, int64_t& utcSeconds, std::string* why = nullptr);
 
  private:
   int Fail(int code, std::string message);

@@ -266,7 +266,21 @@ TEST(BadInput, UnknownCommandLineValues) {
       {{"--frames", "99999999999"}, 2, "--frames"},
       {{"--seconds", "inf"}, 2, "--seconds"},
       {{"--fixed-dt", "nan"}, 2, "--fixed-dt"},
-      {{"--today", "2024-1-1"}, 2, "--today must be a date"},
+      {{"--today", "2024-1-1"}, 2, "--today 2024-1-1: must be a date written YYYY-MM-DD"},
+      // Say what is wrong with a date of the right form.
+      {{"--today", "2026-02-30"}, 2, "--today 2026-02-30: there is no day 30 in February 2026, which has 28 days"},
+      {{"--today", "1969-12-31"}, 2, "--today 1969-12-31: is before 1970"},
+      // Empty is not "not given": an unset variable must not send the game to the real data folder.
+      {{"--data-dir", ""}, 2, "--data-dir: must not be empty"},
+      {{"--input", ""}, 2, "--input: must not be empty"},
+      {{"--today", ""}, 2, "--today: must not be empty"},
+      {{"--consent", ""}, 2, "--consent: must not be empty"},
+      {{"--input", tmp.path().string()}, 2, "is a folder, not a script file"},
+      {{"--seconds", "nan"}, 2, "--seconds: must be a number of 0 or more, got \"nan\""},
+      {{"--window-size", "540x960x3"}, 2, "--window-size: must be WIDTHxHEIGHT"},
+      // Ranges as a person writes them, not 300 digits.
+      {{"--fixed-dt", "0"}, 2, "--fixed-dt: must be a number from 0.000001 to 1 seconds, got \"0\""},
+      {{"--frames", "-1"}, 2, "--frames: must be a whole number of 0 or more, got \"-1\""},
       {{"--pref"}, 2, "--pref"},
       {{"--pref", "=5"}, 2, "--pref"},
       {{"--input", nowhere + "/script.txt"}, 2, "cannot read the file"},
@@ -277,8 +291,10 @@ TEST(BadInput, UnknownCommandLineValues) {
   std::vector<Launch> launches;
   for (auto& c : cases) {
     Launch l;
-    l.args = {"--headless", "--frames", "5", "--data-dir", (tmp / "data").string()};
+    l.args = {"--headless", "--frames", "5"};
+    if (c.args[0] != "--data-dir") l.args.insert(l.args.end(), {"--data-dir", (tmp / "data").string()});
     l.args.insert(l.args.end(), c.args.begin(), c.args.end());
+    l.env = {"XDG_DATA_HOME=" + (tmp / "user-data").string()};
     launches.push_back(l);
   }
   auto outcomes = RunGames(launches);
@@ -291,6 +307,7 @@ TEST(BadInput, UnknownCommandLineValues) {
     EXPECT_NE(o.err.find(c.says), std::string::npos) << what << ":\n" << o.err;
     EXPECT_FALSE(ReportsFault(o.err)) << what;
   }
+  EXPECT_FALSE(fs::exists(tmp / "user-data")) << "a refused run wrote to the user's data folder";
 }
 
 // A picture whose header claims a huge size (a few MB on disk) is refused from its header with

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/option_checks.h"
 #include "board/Generator.h"
 #include "board/KelTools.h"
 #include "board/LevelCheck.h"
@@ -287,7 +288,7 @@ int main(int argc, char** argv) {
   solve->add_option("N", number, "map number")->required();
   solve->add_flag("--items", items, "allow the items the check allows (a new player's one Rotate and one Clear; a lesson's own item)");
   solve->add_option("--budget", budget, "search within this many moves instead of the map's budget")
-      ->check(CLI::PositiveNumber);
+      ->check(options::WholeAtLeast(1));
 
   auto* generate = app.add_subcommand("generate", "random maps of a given size and difficulty, each proven solvable");
   GenerateOptions gen;
