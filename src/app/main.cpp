@@ -11,6 +11,7 @@
 #include "app/option_checks.h"
 #include "app/script.h"
 #include "core/GameHost.h"
+#include "engine/log.h"
 #include "engine/paths.h"
 #include "progression/ProgressionState.h"
 #include "sdk/SdkCommandLine.h"
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
 
   int rc = host.Boot(cfg);
   if (rc != ExitCode::Ok) {
-    std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
+    std::fprintf(stderr, "hexodus: %s\n", engine::Printable(host.error()).c_str());
     if (rc == ExitCode::Usage) std::fputs(app.help().c_str(), stderr);
     return rc;
   }
@@ -225,7 +226,8 @@ int main(int argc, char** argv) {
 #else
   rc = play.any() ? RunPlayOptions(host, play) : host.Run();
 #endif
-  if (rc != ExitCode::Ok && !host.error().empty()) std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
+  if (rc != ExitCode::Ok && !host.error().empty())
+    std::fprintf(stderr, "hexodus: %s\n", engine::Printable(host.error()).c_str());
   if (rc == ExitCode::Ok && screenshotFailed) rc = ExitCode::DataDir;
   return rc;
 }

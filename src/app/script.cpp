@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/GameHost.h"
+#include "engine/log.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/PlayDriver.h"
 
@@ -26,14 +27,16 @@ int RunPlayOptions(GameHost& host, const PlayOptions& options) {
     if (in && !folder) script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     // A folder opens as a file on Linux and reads as nothing: it would run as an empty script.
     if (folder || !in || in.bad()) {
-      std::fprintf(stderr, "hexodus: --input %s: %s\n", options.inputFile.c_str(),
+      std::fprintf(stderr, "hexodus: --input %s: %s\n", engine::Printable(options.inputFile, 200, 200).c_str(),
                    folder ? "is a folder, not a script file" : "cannot read the file");
       host.Quit();
       return ExitCode::Usage;
     }
     std::string error;
     if (!driver.RunScript(script, error, &quit)) {
-      std::fprintf(stderr, "hexodus: --input %s: %s\n", options.inputFile.c_str(), error.c_str());
+      // The script's own text is quoted in its errors: control bytes and huge words come out cut.
+      std::fprintf(stderr, "hexodus: --input %s: %s\n", engine::Printable(options.inputFile, 200, 200).c_str(),
+                   engine::Printable(error).c_str());
       host.Quit();
       return ExitCode::Usage;
     }

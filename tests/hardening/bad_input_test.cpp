@@ -281,6 +281,9 @@ TEST(BadInput, UnknownCommandLineValues) {
       // Ranges as a person writes them, not 300 digits.
       {{"--fixed-dt", "0"}, 2, "--fixed-dt: must be a number from 0.000001 to 1 seconds, got \"0\""},
       {{"--frames", "-1"}, 2, "--frames: must be a whole number of 0 or more, got \"-1\""},
+      // A script's words are quoted in its errors: control bytes escaped, a huge word cut.
+      {{"--input", tmp.Write("bad.txt", "tap-char \x01\x1b[2J " + std::string(1000000, 'w') + "\n").string()}, 2,
+       "line 1: \"\\x01\\x1b[2J " + std::string(194, 'w') + "... (1000006 bytes)\" is not a tile coordinate"},
       {{"--pref"}, 2, "--pref"},
       {{"--pref", "=5"}, 2, "--pref"},
       {{"--input", nowhere + "/script.txt"}, 2, "cannot read the file"},

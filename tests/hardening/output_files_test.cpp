@@ -156,3 +156,17 @@ TEST(OutputFiles, AnOutputThatCannotBeWrittenFailsTheRun) {
     }
   }
 }
+
+// A data folder on a disk with no room left says so at start-up, not "not writable".
+TEST(OutputFiles, AFullDiskAtStartUpIsCalledFull) {
+  TempDir tmp;
+  SmallDisk disk(tmp / "disk", 64);
+  if (!disk.ok) GTEST_SKIP() << "needs a tmpfs of our own (root): " << std::strerror(errno);
+  disk.Fill();
+  Outcome o = RunGame(Short(disk.path, {}));
+  ASSERT_TRUE(o.exited) << o.Describe();
+  EXPECT_EQ(o.code, 3);
+  EXPECT_NE(o.err.find("hexodus: the data folder " + disk.path.string() + " is full: No space left on device"),
+            std::string::npos)
+      << o.err;
+}
