@@ -335,3 +335,19 @@ TEST(BadInput, AHugePictureIsRefusedFromItsHeader) {
       << Problems(o);
   EXPECT_TRUE(fs::exists(tmp / "shot.png"));
 }
+
+// A damaged font is named once a run, not once for every size and style the screen asks for.
+TEST(BadInput, ADamagedFontIsReportedOnce) {
+  TempDir tmp;
+  tmp.Write("fonts/DejaVuSans.ttf", std::string(4096, '\x5a'));
+  Launch l;
+  l.args = {"--headless", "--data-dir", (tmp / "data").string(), "--frames", "30", "--font-dir",
+            (tmp / "fonts").string(), "--screenshot", (tmp / "shot.png").string()};
+  Outcome o = RunGame(l);
+  ASSERT_TRUE(o.exited) << o.Describe();
+  EXPECT_FALSE(ReportsFault(o.err)) << o.err;
+  const std::string line = "cannot open the font " + (tmp / "fonts" / "DejaVuSans.ttf").string();
+  size_t count = 0;
+  for (size_t at = o.err.find(line); at != std::string::npos; at = o.err.find(line, at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << Problems(o);
+}

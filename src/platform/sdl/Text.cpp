@@ -124,7 +124,9 @@ TTF_Font* TextRenderer::Font(int family, int style, int px) {
   }
   TTF_Font* f = TTF_OpenFont(path.c_str(), px);
   if (!f) {
-    engine::Log::Warning(fmt::format("Front end: cannot open the font {}: {}", path, TTF_GetError()));
+    // Every size and style asks again; the player's log needs the damaged file named once.
+    if (unopenable_.insert(path).second)
+      engine::Log::Warning(fmt::format("Front end: cannot open the font {}: {}", path, TTF_GetError()));
     return nullptr;
   }
   TTF_SetFontStyle(f, synth);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -76,6 +77,7 @@ class TextRenderer {
     int lastUse;
   };
   std::map<std::tuple<int, int, int>, FontEntry> fonts_;
+  std::set<std::string> unopenable_;  // fonts that failed to open, each reported once
   struct GlyphEntry {
     SDL_Surface* surface;
     int lastUse;
