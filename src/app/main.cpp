@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/option_checks.h"
 #include "app/script.h"
 #include "core/GameHost.h"
+#include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/prefs.h"
 #include "refdata/LanguageMgr.h"
@@ -38,9 +40,10 @@ void UseAssetsBesideExecutable() {
   if (std::filesystem::is_directory(assets / "Resources", ec)) setenv("HEXODUS_ASSETS", assets.c_str(), 1);
 }
 
-// "WxH" as two positive sizes.
+// "WxH" as two positive sizes, and nothing after them.
 bool ParseSize(const std::string& text, int& w, int& h) {
-  return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+  char tail = 0;
+  return std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 }  // namespace
 
@@ -51,10 +54,10 @@ int main(int argc, char** argv) {
   cfg.headless = false;
   app.add_flag("--headless", cfg.headless,
                "Run without a window: no display needed, the game is drawn offscreen only for screenshots");
-  app.add_option("--frames", cfg.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--seconds", cfg.seconds, "Stop after S seconds of game-loop time")->check(CLI::NonNegativeNumber);
+  app.add_option("--frames", cfg.frames, "Stop after N frames")->check(options::WholeAtLeast(0));
+  app.add_option("--seconds", cfg.seconds, "Stop after S seconds of game-loop time")->check(options::NotNegative());
   app.add_option("--fixed-dt", cfg.fixedDt, "Seconds per frame of a headless run (default 1/60)")
-      ->check(CLI::Range(1e-6, 1.0));
+      ->check(options::NumberFromTo(1e-6, 1.0, "seconds"));
   app.add_option("--data-dir", cfg.dataDir,
                  "Folder for the preference store prefs.db and other files (default: the user's data "
                  "folder, created if missing)");
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
   app.add_option("--autoplay", play.autoplay,
                  "Play N levels from the current one with the level solver, each tap through the pointer; "
                  "prints \"autoplay: won K/N levels\" and fails unless all were won")
-      ->check(CLI::NonNegativeNumber);
+      ->check(options::WholeAtLeast(0));
 
   std::string language;
   app.add_option("--language", language,
@@ -116,6 +119,12 @@ int main(int argc, char** argv) {
   app.add_option("--font-dir", fontDir, "Folder of the DejaVu fonts (default: $HEXODUS_FONT_DIR or the system's)");
   app.add_flag("--gpu", gpu, "Draw the window with the GPU (default: the software renderer screenshots use)");
   app.add_flag("--mute", mute, "No sound");
+
+  // An empty value is a mistake, never "not given": `--data-dir "$UNSET"` must not write to the
+  // player's real data folder.
+  for (const char* name : {"--data-dir", "--log-file", "--state-out", "--write-log", "--today", "--consent", "--input",
+                           "--screenshot", "--font-dir", "--ads", "--window-size"})
+    app.get_option(name)->check(options::NotEmpty());
 
   try {
     app.parse(argc, argv);
@@ -216,7 +225,7 @@ int main(int argc, char** argv) {
 
   int rc = host.Boot(cfg);
   if (rc != ExitCode::Ok) {
-    std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
+    std::fprintf(stderr, "hexodus: %s\n", engine::Printable(host.error()).c_str());
     if (rc == ExitCode::Usage) std::fputs(app.help().c_str(), stderr);
     return rc;
   }
@@ -240,7 +249,8 @@ int main(int argc, char** argv) {
 #else
   rc = play.any() ? RunPlayOptions(host, play) : host.Run();
 #endif
-  if (rc != ExitCode::Ok && !host.error().empty()) std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
+  if (rc != ExitCode::Ok && !host.error().empty())
+    std::fprintf(stderr, "hexodus: %s\n", engine::Printable(host.error()).c_str());
   if (rc == ExitCode::Ok && screenshotFailed) rc = ExitCode::DataDir;
   return rc;
 }

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <string>
 
 #include "core/GameHost.h"
+#include "engine/log.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/PlayDriver.h"
 
@@ -17,17 +20,23 @@ int RunPlayOptions(GameHost& host, const PlayOptions& options) {
   bool quit = false;
 
   if (!options.inputFile.empty()) {
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(options.inputFile, ec);
     std::ifstream in(options.inputFile, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "hexodus: --input %s: cannot read the file\n", options.inputFile.c_str());
+    std::string script;
+    if (in && !folder) script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A folder opens as a file on Linux and reads as nothing: it would run as an empty script.
+    if (folder || !in || in.bad()) {
+      std::fprintf(stderr, "hexodus: --input %s: %s\n", engine::Printable(options.inputFile, 200, 200).c_str(),
+                   folder ? "is a folder, not a script file" : "cannot read the file");
       host.Quit();
       return ExitCode::Usage;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!driver.RunScript(text.str(), error, &quit)) {
-      std::fprintf(stderr, "hexodus: --input %s: %s\n", options.inputFile.c_str(), error.c_str());
+    if (!driver.RunScript(script, error, &quit)) {
+      // The script's own text is quoted in its errors: control bytes and huge words come out cut.
+      std::fprintf(stderr, "hexodus: --input %s: %s\n", engine::Printable(options.inputFile, 200, 200).c_str(),
+                   engine::Printable(error).c_str());
       host.Quit();
       return ExitCode::Usage;
     }
@@ -45,7 +54,8 @@ int RunPlayOptions(GameHost& host, const PlayOptions& options) {
                 wall > 0 ? game / wall : 0.0);
     std::fflush(stdout);
     if (!report.failure.empty()) std::fprintf(stderr, "hexodus: autoplay stopped at %s\n", report.failure.c_str());
-    if (report.won != report.asked) rc = 1;
+    // A stop ends the run as it ends a plain one, not as a failed level.
+    if (report.won != report.asked && !host.stopped()) rc = 1;
   }
 
   if (!quit && (host.config().frames || host.config().seconds)) {

@@ -1,9 +1,11 @@
 #include "board/KelTools.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -117,6 +119,7 @@ void ReadEntries(const json& root, const char* member, std::vector<MapDataEntry>
     problems.push_back(std::string(member) + ": expected an array, found " + it->type_name() + "; read as empty");
     return;
   }
+  std::unordered_map<int, size_t> levelsSeen;
   for (size_t i = 0; i < it->size(); ++i) {
     const json& e = (*it)[i];
     std::string where = std::string(member) + "[" + std::to_string(i) + "]";
@@ -130,7 +133,14 @@ void ReadEntries(const json& root, const char* member, std::vector<MapDataEntry>
       problems.push_back(where + "." + problem + "; entry skipped");
       continue;
     }
+    if (auto [first, fresh] = levelsSeen.emplace(entry.levelIndex, i); !fresh) {
+      // Readers use the first entry of a level; the repeat is dropped so nothing else sees it.
+      problems.push_back(where + ".levelIndex: level " + std::to_string(entry.levelIndex) + " repeats " + member + "[" +
+                         std::to_string(first->second) + "]; the first one is used");
+      continue;
+    }
     where += " (level " + std::to_string(entry.levelIndex) + ")";
+    std::unordered_map<engine::Vector2Int, size_t> coordsSeen;
     auto d = e.find("data");
     if (d == e.end() || !d->is_array()) {
       problems.push_back(where + ".data: " + (d == e.end() ? std::string("missing") : "expected an array, found " + std::string(d->type_name())) +
@@ -156,6 +166,11 @@ void ReadEntries(const json& root, const char* member, std::vector<MapDataEntry>
         problems.push_back(pw + ".key." + problem + "; skipped");
         continue;
       }
+      if (std::abs(pair.key.x) > kMaxCoordinate || std::abs(pair.key.y) > kMaxCoordinate) {
+        problems.push_back(pw + ".key: " + pair.key.ToString() + " is beyond -" + std::to_string(kMaxCoordinate) + ".." +
+                           std::to_string(kMaxCoordinate) + "; skipped");
+        continue;
+      }
       auto value = p.find("value");
       if (value == p.end() || !value->is_string()) {
         problems.push_back(pw + ".value: " + (value == p.end() ? std::string("missing") : "expected a string, found " + std::string(value->type_name())) +
@@ -163,6 +178,12 @@ void ReadEntries(const json& root, const char* member, std::vector<MapDataEntry>
         continue;
       }
       pair.value = value->get<std::string>();
+      if (auto [first, fresh] = coordsSeen.emplace(pair.key, entry.data.size()); !fresh) {
+        // The later pair wins, in the place of the first, as a coordinate map keeps it.
+        problems.push_back(pw + ".key: " + pair.key.ToString() + " repeats an earlier pair; the later one is used");
+        entry.data[first->second] = std::move(pair);
+        continue;
+      }
       entry.data.push_back(std::move(pair));
     }
     out.push_back(std::move(entry));
@@ -349,22 +370,38 @@ std::optional<CoordMap<GameObject*>> KelTools::LoadMap(GameObject* mapTile) {
 void KelTools::LoadTile(CoordMap<GameObject*>& tileDic, std::vector<GameObject*>& tileList, GameObject* initBaseTile,
                         Vector2Int initV2) {
   if (!initBaseTile) return;
-  const Vector3 basePos = initBaseTile->transform().position();
-  for (size_t i = 0; i < tileList.size(); ++i) {
-    GameObject* tile = tileList[i];
-    if (!tile) continue;
-    Vector3 d = tile->transform().position() - basePos;
-    if (d.magnitude() > kScanReach) continue;
-    for (const Vector2Int off : kDirOffsets) {
-      Vector3 expected = GetOffsetByV2(off);
-      if (IsValueInRange(d.x, expected.x) && IsValueInRange(d.z, expected.z)) {
-        Vector2Int at = initV2 + off;
-        tileDic[at] = tile;
-        tileList[i] = nullptr;
-        LoadTile(tileDic, tileList, tile, at);
-        break;
+  // Depth first, as a recursion from each tile found would go (the order tiles are found in is
+  // the order of the map), but on a stack of our own: a board of thousands of tiles in a row
+  // would overflow the thread's.
+  struct Frame {
+    GameObject* tile;
+    Vector3 pos;
+    Vector2Int v2;
+    size_t next;  // the first entry of the list not looked at yet from this tile
+  };
+  std::vector<Frame> stack{{initBaseTile, initBaseTile->transform().position(), initV2, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    bool found = false;
+    for (size_t i = f.next; i < tileList.size() && !found; ++i) {
+      GameObject* tile = tileList[i];
+      if (!tile) continue;
+      Vector3 d = tile->transform().position() - f.pos;
+      if (d.magnitude() > kScanReach) continue;
+      for (const Vector2Int off : kDirOffsets) {
+        Vector3 expected = GetOffsetByV2(off);
+        if (IsValueInRange(d.x, expected.x) && IsValueInRange(d.z, expected.z)) {
+          Vector2Int at = f.v2 + off;
+          tileDic[at] = tile;
+          tileList[i] = nullptr;
+          f.next = i + 1;
+          found = true;
+          stack.push_back({tile, tile->transform().position(), at, 0});  // `f` is not used after this
+          break;
+        }
       }
     }
+    if (!found) stack.pop_back();
   }
 }
 

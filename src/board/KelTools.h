@@ -40,6 +40,13 @@ struct CombinedDataWrapper {
 
 namespace board {
 
+// Tile and character coordinates lie within -kMaxCoordinate..kMaxCoordinate on both axes (level
+// sources and the level-data file alike): far beyond any board a screen shows, and far from
+// int's end, so neighbour steps and sizes never overflow. Beyond it a coordinate is refused.
+inline constexpr int kMaxCoordinate = 1000;
+// A map holds at most this many tiles (a move names its tile in 16 bits).
+inline constexpr int kMaxTiles = 65535;
+
 // Reads the level-data text. A document that is not JSON, or not an object, is refused (false;
 // one problem naming the parse error and its position). Bad parts inside an acceptable
 // document are skipped, each with one problem line naming where and what; a repeated

@@ -183,18 +183,21 @@ std::string ToString(const PlayFigures& f) {
   return out.empty() ? "nothing" : out;
 }
 
-double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& rules, int plays, uint64_t seed) {
+double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& rules, int plays, uint64_t seed,
+                      size_t stateLimit) {
   if (plays <= 0) return 0;
+  size_t states = 0;
+  int played = 0;
   Simulator sim(map, rules);
   Rng rng(seed);
   std::vector<Action> actions;
   int wins = 0;
   std::vector<Action> useful;
   SimState s, t;
-  for (int k = 0; k < plays; ++k) {
+  for (int k = 0; k < plays && states < stateLimit; ++k) {
     s = start;
     Verdict v = sim.Judge(s);
-    while (v == Verdict::None) {
+    while (v == Verdict::None && states < stateLimit) {
       sim.Actions(s, actions, s.rotates > 0 || s.clears > 0);
       // The player soon learns that bumping a white changes nothing: only moves that change
       // the board are picked.
@@ -202,6 +205,7 @@ double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& 
       for (Action a : actions) {
         t = s;
         sim.Apply(t, a);
+        ++states;
         if (t.cells != s.cells) useful.push_back(a);
       }
       if (useful.empty()) break;
@@ -210,8 +214,9 @@ double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& 
       v = r.verdict;
     }
     wins += v == Verdict::Win;
+    played += v != Verdict::None || states < stateLimit;
   }
-  return double(wins) / plays;
+  return played ? double(wins) / played : 0.0;
 }
 
 bool WalkOffsWin(const SimMap& map, const SimState& start) {
@@ -278,7 +283,8 @@ MapReport CheckMap(const LevelSource& level, const CheckOptions& options) {
   r.items = Solve(map, withItems, items);
   const bool lesson = IsLessonMap(level.number);
   r.need = lesson ? Need(map, withItems, r.items, items) : Need(map, bare, r.bare, plain);
-  r.randomWins = RandomPlayWins(map, lesson ? withItems : bare, rules, kRandomPlays, uint64_t(level.number));
+  r.randomWins = RandomPlayWins(map, lesson ? withItems : bare, rules, kRandomPlays, uint64_t(level.number),
+                                options.stateLimit);
   r.walkOffs = WalkOffsWin(map, bare);
 
   if (r.bare.gaveUp || r.items.gaveUp)

@@ -44,7 +44,10 @@ std::string ToString(const PlayFigures& f);
 
 // Share of plays that win when every move is picked at random among the legal ones that
 // change the board (taps, and the items the start state holds), from a fixed seed.
-double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& rules, int plays, uint64_t seed);
+// Stops once `stateLimit` states have been made (the share is then over the plays finished), so a
+// huge board costs no more than the search's own limit.
+double RandomPlayWins(const SimMap& map, const SimState& start, const SimRules& rules, int plays, uint64_t seed,
+                      size_t stateLimit = SIZE_MAX);
 // True when the board empties by plain walks off the edge alone, in some order, within the
 // budget: no bump, stop or ride needed. (Taking a character away never blocks another's way
 // off, so tapping whoever can walk off, as long as anyone can, decides it.)

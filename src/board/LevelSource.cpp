@@ -1,11 +1,13 @@
 #include "board/LevelSource.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -112,6 +114,11 @@ bool ParseLevelSource(std::string_view text, const std::string& file, LevelSourc
         problem("coordinate \"" + std::string(w[i]) + " " + std::string(w[i + 1]) + "\" is not two whole numbers");
         return false;
       }
+      if (std::abs(v.x) > kMaxCoordinate || std::abs(v.y) > kMaxCoordinate) {
+        problem("coordinate " + v.ToString() + " is beyond -" + std::to_string(kMaxCoordinate) + ".." +
+                std::to_string(kMaxCoordinate));
+        return false;
+      }
       return true;
     };
 
@@ -190,6 +197,10 @@ bool ValidateLevelSource(const LevelSource& level, std::vector<std::string>& pro
   const std::string& f = level.file;
   auto at = [&](int line) { return f + ":" + std::to_string(line) + ": "; };
   if (level.budget < 1) problems.push_back(f + ": budget: must be at least 1");
+  if (level.tiles.size() > size_t(kMaxTiles)) {
+    problems.push_back(fmt::format("{}: {} tiles; a map holds at most {}", f, level.tiles.size(), kMaxTiles));
+    return false;
+  }
 
   std::unordered_map<Vector2Int, const SourceTile*> tiles;
   for (auto& t : level.tiles) {

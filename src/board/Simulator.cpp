@@ -12,25 +12,34 @@ namespace board {
 
 SimMap::SimMap(const std::vector<std::pair<Vector2Int, TileType>>& tiles) {
   if (tiles.empty()) return;
-  int maxX = INT_MIN, maxY = INT_MIN;
-  minX_ = INT_MAX;
-  minY_ = INT_MAX;
+  int64_t maxX = INT64_MIN, maxY = INT64_MIN;
+  minX_ = INT64_MAX;
+  minY_ = INT64_MAX;
   for (auto& [v, k] : tiles) {
-    minX_ = std::min(minX_, v.x);
-    minY_ = std::min(minY_, v.y);
-    maxX = std::max(maxX, v.x);
-    maxY = std::max(maxY, v.y);
+    minX_ = std::min<int64_t>(minX_, v.x);
+    minY_ = std::min<int64_t>(minY_, v.y);
+    maxX = std::max<int64_t>(maxX, v.x);
+    maxY = std::max<int64_t>(maxY, v.y);
   }
+  // 64-bit: (INT_MIN, INT_MAX) apart is no overflow.
   w_ = maxX - minX_ + 1;
   h_ = maxY - minY_ + 1;
-  grid_.assign(size_t(w_) * size_t(h_), -1);
+  // A grid costs 4 bytes a cell, a hash entry some 40; past that ratio the hash is the smaller.
+  const bool dense = double(w_) * double(h_) <= 10.0 * double(tiles.size()) + 4096.0;
+  if (dense) grid_.assign(size_t(w_ * h_), -1);
   for (auto& [v, k] : tiles) {
-    int16_t& slot = grid_[size_t((v.y - minY_) * w_ + (v.x - minX_))];
-    if (slot >= 0) {  // a repeated coordinate: the later kind wins, as in the level file
-      kinds_[size_t(slot)] = k;
+    int32_t* slot = nullptr;
+    if (dense) {
+      slot = &grid_[size_t((v.y - minY_) * w_ + (v.x - minX_))];
+    } else {
+      auto [it, fresh] = sparse_.emplace(v, -1);
+      slot = &it->second;
+    }
+    if (*slot >= 0) {  // a repeated coordinate: the later kind wins, as in the level file
+      kinds_[size_t(*slot)] = k;
       continue;
     }
-    slot = int16_t(coords_.size());
+    *slot = int32_t(coords_.size());
     coords_.push_back(v);
     kinds_.push_back(k);
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct SimChar {
   static SimChar Unpack(uint8_t b) { return {CharType(b & 7), CharDir((b >> 3) & 7), (b & 0x40) != 0}; }
 };
 
-// The fixed part of a map: its tiles, indexed 0..n-1, with a dense coordinate lookup.
+// The fixed part of a map: its tiles, indexed 0..n-1, with a coordinate lookup that is a dense
+// grid over the tiles' bounding box when the tiles fill a fair part of it (every real board),
+// and a hash otherwise, so memory follows the number of tiles, never the box.
 class SimMap {
  public:
   SimMap() = default;
@@ -34,7 +37,11 @@ class SimMap {
   TileType Kind(int i) const { return kinds_[size_t(i)]; }
   // -1 when there is no tile there.
   int IndexOf(engine::Vector2Int v) const {
-    int cx = v.x - minX_, cy = v.y - minY_;
+    if (!sparse_.empty()) {
+      auto it = sparse_.find(v);
+      return it == sparse_.end() ? -1 : it->second;
+    }
+    int64_t cx = int64_t(v.x) - minX_, cy = int64_t(v.y) - minY_;
     if (cx < 0 || cy < 0 || cx >= w_ || cy >= h_) return -1;
     return grid_[size_t(cy * w_ + cx)];
   }
@@ -42,8 +49,9 @@ class SimMap {
  private:
   std::vector<engine::Vector2Int> coords_;
   std::vector<TileType> kinds_;
-  std::vector<int16_t> grid_;
-  int minX_ = 0, minY_ = 0, w_ = 0, h_ = 0;
+  std::vector<int32_t> grid_;
+  std::unordered_map<engine::Vector2Int, int> sparse_;
+  int64_t minX_ = 0, minY_ = 0, w_ = 0, h_ = 0;
 };
 
 struct SimState {

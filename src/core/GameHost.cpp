@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +14,11 @@
 #include <fmt/format.h>
 
 #include "core/GameStateMgr.h"
+#include "engine/output_file.h"
 #include "engine/paths.h"
 #include "engine/scene_loader.h"
 #include "engine/ui_events.h"
+#include "ui/CVMsgTipWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -124,23 +128,37 @@ class ProblemsOnlySink : public engine::LogSink {
 };
 }  // namespace
 
-bool GameHost::ParseDate(const std::string& text, int64_t& utcSeconds) {
+bool GameHost::ParseDate(const std::string& text, int64_t& utcSeconds, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  const std::string form = "must be a date written YYYY-MM-DD";
   int y = 0, m = 0, d = 0;
   char tail = 0;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return fail(form);
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return fail(form);
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
+    if (text[i] < '0' || text[i] > '9') return fail(form);
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1970 || m < 1 || m > 12 || d < 1) return false;
+  static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  if (m < 1 || m > 12) return fail(fmt::format("has no month {} (months run from 01 to 12)", m));
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   int dim = days[m - 1] + (m == 2 && leap ? 1 : 0);
-  if (d > dim) return false;
+  if (d < 1 || d > dim) return fail(fmt::format("there is no day {} in {} {}, which has {} days", d, months[m - 1], y, dim));
+  if (y < 1970) return fail("is before 1970; the game's clock starts on 1970-01-01");
   utcSeconds = engine::FixedWallClock::FromDate(y, m, d);
   return true;
 }
 
 // ---------------- host ----------------
+
+namespace {
+// Shown when the game closes with changes its store would not take.
+constexpr const char* kUnsavedTip = "Progress could not be saved!";
+constexpr int kUnsavedTipFrames = 30;  // the tip's opening animation
+}  // namespace
 
 GameHost::GameHost() = default;
 
@@ -173,18 +191,30 @@ int GameHost::OpenStore() {
   // Make sure the folder takes files before anything is written into it.
   fs::path probe = dir / fmt::format(".hexodus-probe-{}", ::getpid());
   {
-    std::ofstream f(probe, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << "ok") || !f.flush())
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    int err = f ? 0 : errno;
+    if (f && (std::fputs("ok", f) < 0 || std::fflush(f) != 0)) err = errno;
+    if (f && std::fclose(f) != 0 && err == 0) err = errno;
+    if (err != 0) {
+      std::error_code ec;
+      fs::remove(probe, ec);
+      if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+        return Fail(ExitCode::DataDir, fmt::format("the data folder {} is full: {}", dir.string(), std::strerror(err)));
       return Fail(ExitCode::DataDir, fmt::format("the data folder {} is not writable", dir.string()));
+    }
   }
   std::error_code ec;
   fs::remove(probe, ec);
   auto store = std::make_shared<engine::SqlitePreferenceStore>((dir / "prefs.db").string());
+  if (store->readOnly())
+    return Fail(ExitCode::DataDir, fmt::format("the data folder {} is not writable: {} is read-only", dir.string(),
+                                               store->path()));
   if (!store->healthy())
     return Fail(ExitCode::DataDir, fmt::format("cannot open the preference store in {}", dir.string()));
   if (!store->SetWriteLog(config_.writeLog))
     return Fail(ExitCode::DataDir, "cannot write the log of writes " + config_.writeLog);
   engine::Prefs::Install(store);
+  sqliteStore_ = store;
   return ExitCode::Ok;
 }
 
@@ -213,12 +243,14 @@ void GameHost::ApplyPrefs() {
 
 int GameHost::SetUpLog(const GameConfig& config) {
   logReady_ = true;
+  logFile_.reset();
   if (!config.logFile.empty() || config.quietConsole) {
     std::shared_ptr<engine::LogSink> file;
     if (!config.logFile.empty()) {
       auto f = std::make_shared<engine::FileSink>(config.logFile);
       if (!f->ok()) return Fail(ExitCode::DataDir, "cannot write the log file " + config.logFile);
       file = f;
+      logFile_ = f;  // checked at exit: a log the user asked for must really be written
     } else if (!config.store) {
       if (!config.dataDir.empty()) engine::Paths::SetDataDir(config.dataDir);
       fs::path dir;
@@ -247,11 +279,13 @@ int GameHost::Boot(const GameConfig& config) {
   config_ = config;
   error_.clear();
   quit_ = false;
+  stopped_ = false;
+  sqliteStore_.reset();
   if (!(config_.fixedDt > 0) || config_.fixedDt > 1.0f) return Fail(ExitCode::Usage, "--fixed-dt must be in (0, 1]");
 
   int64_t todayUtc = 0;
-  if (!config_.today.empty() && !ParseDate(config_.today, todayUtc))
-    return Fail(ExitCode::Usage, "--today must be a date written YYYY-MM-DD, got \"" + config_.today + "\"");
+  if (std::string why; !config_.today.empty() && !ParseDate(config_.today, todayUtc, &why))
+    return Fail(ExitCode::Usage, "--today " + config_.today + ": " + why);
   for (auto& item : config_.prefs)
     if (item.empty() || item[0] == '=')
       return Fail(ExitCode::Usage, "--pref needs a KEY (KEY or KEY=VALUE), got \"" + item + "\"");
@@ -283,6 +317,8 @@ int GameHost::Boot(const GameConfig& config) {
     return rc;
   }
   ApplyPrefs();
+  // A write that found the store locked (or full) is tried again once a frame.
+  engine_->AddHook(engine::Phase::EndOfFrame, [] { engine::Prefs::Get().RetryPending(); });
   engine_->Get<engine::EventSystem>();  // UI taps: the event system joins the pointer path
   if (config_.beforeScene) {
     std::string why;
@@ -298,7 +334,13 @@ int GameHost::Boot(const GameConfig& config) {
 }
 
 void GameHost::RunFrames(int n) {
-  for (int i = 0; i < n && !engine_->quitRequested(); ++i) engine_->Tick(config_.fixedDt);
+  for (int i = 0; i < n && !engine_->quitRequested() && !stopped(); ++i) engine_->Tick(config_.fixedDt);
+}
+
+bool GameHost::stopped() {
+  // Asked before every frame of every kind of run, so a stop ends any of them within a frame.
+  if (!stopped_ && config_.stopRequested && config_.stopRequested()) stopped_ = true;
+  return stopped_;
 }
 
 void GameHost::RunSeconds(float s) { RunFrames(engine::FramesIn(s, config_.fixedDt)); }
@@ -310,45 +352,39 @@ int GameHost::Run() {
     int n = engine::FramesIn(*config_.seconds, config_.fixedDt);
     limit = limit ? std::min(*limit, n) : n;
   }
-  for (int i = 0; (!limit || i < *limit) && !engine_->quitRequested(); ++i) {
-    if (config_.stopRequested && config_.stopRequested()) break;
-    engine_->Tick(config_.fixedDt);
-  }
+  for (int i = 0; (!limit || i < *limit) && !engine_->quitRequested() && !stopped(); ++i) engine_->Tick(config_.fixedDt);
   return Quit();
 }
 
 int GameHost::Quit() {
   if (!engine_) return ExitCode::Ok;
+  auto& store = engine::Prefs::Get();
   if (!quit_) {
     quit_ = true;
+    if (!store.RetryPending()) {
+      // The player learns it in the window before it closes (and the last screenshot shows it).
+      CVMsgTipWindow::Instance()->ShowTip(kUnsavedTip);
+      RunFrames(kUnsavedTipFrames);
+    }
     if (config_.beforeQuit) config_.beforeQuit();
     engine_->SendQuit();
   }
-  if (config_.stateOut.empty()) return ExitCode::Ok;
+  // Every file the user asked for is checked: a failure is never reported as success.
+  std::vector<std::string> problems;
+  if (size_t n = store.pending(); n > 0)
+    problems.push_back(fmt::format("{} changes to the saved game could not be written ({}); they are lost", n,
+                                   store.pendingReason()));
   std::string why;
-  if (!WriteJsonAtomically(config_.stateOut, State(), &why)) return Fail(ExitCode::DataDir, why);
-  return ExitCode::Ok;
+  if (!config_.stateOut.empty() && !WriteJsonAtomically(config_.stateOut, State(), &why)) problems.push_back(why);
+  if (sqliteStore_ && !sqliteStore_->writeLogError().empty())
+    problems.push_back(fmt::format("cannot write the log of writes {}: {}", config_.writeLog, sqliteStore_->writeLogError()));
+  if (logFile_ && !logFile_->Check(&why)) problems.push_back(fmt::format("cannot write the log file {}: {}", config_.logFile, why));
+  if (problems.empty()) return ExitCode::Ok;
+  std::string all;
+  for (auto& p : problems) all += (all.empty() ? "" : "; ") + p;
+  return Fail(ExitCode::DataDir, all);
 }
 
 bool GameHost::WriteJsonAtomically(const std::string& path, const nlohmann::ordered_json& j, std::string* error) {
-  fs::path target(path);
-  fs::path tmp = target;
-  tmp += fmt::format(".tmp-{}", ::getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << j.dump(2) << '\n') || !f.flush()) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      if (error) *error = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return engine::WriteOutputFile(path, j.dump(2) + '\n', error);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/prefs.h"
 
 struct GameConfig {
@@ -86,11 +87,14 @@ class GameHost {
   int Run();
   void RunFrames(int n);
   void RunSeconds(float s);
+  // True once stopRequested said so (the frame functions then run no more frames).
+  bool stopped();
   // Quit callbacks (the store is flushed), then the snapshot if one was asked for.
   int Quit();
 
   nlohmann::ordered_json State() const { return StateOut::Collect(); }
-  // Writes the snapshot whole or not at all (temporary file, then rename).
+  // Writes the snapshot as engine::WriteOutputFile does: a file whole or not at all, a link's
+  // target, a device or FIFO in place; a folder is refused.
   static bool WriteJsonAtomically(const std::string& path, const nlohmann::ordered_json& j, std::string* error);
 
   engine::Engine& engine() { return *engine_; }
@@ -98,8 +102,9 @@ class GameHost {
   const std::string& error() const { return error_; }
   const GameConfig& config() const { return config_; }
 
-  // "YYYY-MM-DD" to midnight UTC of that date; false for anything else.
-  static bool ParseDate(const std::string& text, int64_t& utcSeconds);
+  // "YYYY-MM-DD" to midnight UTC of that date; false for anything else, with what is wrong in
+  // `why` ("must be a date written YYYY-MM-DD", "there is no 30 February in 2026", ...).
+  static bool ParseDate(const std::string& text, int64_t& utcSeconds, std::string* why = nullptr);
 
  private:
   int Fail(int code, std::string message);
@@ -110,6 +115,9 @@ class GameHost {
   std::unique_ptr<engine::Engine> engine_;
   std::vector<std::shared_ptr<engine::LogSink>> sinks_;
   bool logReady_ = false;
+  std::shared_ptr<engine::FileSink> logFile_;                   // --log-file
+  std::shared_ptr<engine::SqlitePreferenceStore> sqliteStore_;  // the data folder's store
   std::string error_;
   bool quit_ = false;
+  bool stopped_ = false;
 };

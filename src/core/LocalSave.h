@@ -45,6 +45,9 @@ inline constexpr const char* CVSDK_COUNT_DAY_KEY = "CVSDK_COUNT_DAY_KEY";       
 class LocalSave {
  public:
   static int GetInt(const std::string& key, int defaultValue = 0);
+  // A stored number outside [lo, hi] (a damaged or edited store) is held at the nearer end,
+  // with a warning, so play never goes on from an impossible value.
+  static int GetIntInRange(const std::string& key, int defaultValue, int lo, int hi);
   static void SetInt(const std::string& key, int value);
   // Keyed by an enumeration value's name: needs `ToString(E)` next to the enumeration.
   template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>

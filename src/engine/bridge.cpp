@@ -46,18 +46,21 @@ struct sigaction g_previous[sizeof kCrashSignals / sizeof kCrashSignals[0]];
 const DesktopBridge* g_handlerOwner = nullptr;
 
 void OnFatalSignal(int sig) {
-  // Run the game's hook once (it flushes the preference store); a fault inside it, or a second
-  // signal, goes straight to the default action because SA_RESETHAND already restored it.
+  // Only async-signal-safe work here: the fault may have struck with the allocator's or the
+  // log's lock held, and anything that takes them (the game's crash handler, SQLite, the log)
+  // would hang the process instead of ending it. Nothing needs saving: every write of the
+  // preference store is already its own committed transaction. So: one fixed line, the
+  // default action back, the signal again.
   if (!g_crashFired.exchange(true)) {
-    const char* msg = "crash hook: fatal signal, running crash handler\n";
-    ssize_t ignored = write(STDERR_FILENO, msg, std::strlen(msg));
+    char msg[40] = "crash hook: fatal signal ";
+    size_t len = sizeof "crash hook: fatal signal " - 1;
+    char digits[12];
+    size_t n = 0;
+    for (int v = sig; v > 0 && n < sizeof digits; v /= 10) digits[n++] = char('0' + v % 10);
+    while (n > 0) msg[len++] = digits[--n];
+    msg[len++] = '\n';
+    ssize_t ignored = write(STDERR_FILENO, msg, len);
     (void)ignored;
-    if (g_crashHandler) {
-      try {
-        g_crashHandler("CarshHandle");
-      } catch (...) {
-      }
-    }
   }
   signal(sig, SIG_DFL);
   raise(sig);

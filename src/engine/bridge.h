@@ -66,8 +66,10 @@ inline constexpr const char* RateUtils = "com.aar.rate.RateUtils";
 // - RateUtils."ShowRate" / "ShowJumpRate" log a line. Only when opening the store is allowed
 //   and a store address is set does it hand that address to xdg-open, as a single argument
 //   without a shell; headless runs never open anything.
-// - CrashHandler."Init" installs handlers for SIGSEGV, SIGABRT, SIGFPE and SIGBUS that run the
-//   registered crash handler once, then let the signal kill the process as it would have.
+// - CrashHandler."Init" installs handlers for SIGSEGV, SIGABRT, SIGFPE and SIGBUS that write a
+//   fixed line to stderr, then let the signal kill the process as it would have. The registered
+//   crash handler is not called from the signal: nothing it could do there is safe, and there
+//   is nothing to save (every preference write is already committed).
 // Anything else is a missing class.
 class DesktopBridge : public NativeBridge {
  public:

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace engine {
 
 namespace {
@@ -26,6 +28,22 @@ std::optional<ImageSize> ReadPngSize(std::string_view bytes) {
   // The format allows up to 2^31-1; zero is invalid.
   if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return std::nullopt;
   return ImageSize{int(w), int(h)};
+}
+
+std::optional<ImageSize> CheckPicture(std::string_view bytes, std::string* why) {
+  auto size = ReadPngSize(bytes);
+  if (!size) {
+    if (why) *why = "not a PNG picture";
+    return std::nullopt;
+  }
+  if (size->width > kMaxPictureSide || size->height > kMaxPictureSide ||
+      int64_t(size->width) * size->height > kMaxPicturePixels) {
+    if (why)
+      *why = fmt::format("{}x{} pixels is too large (at most {} on a side and {} pixels in all)", size->width,
+                         size->height, kMaxPictureSide, kMaxPicturePixels);
+    return std::nullopt;
+  }
+  return size;
 }
 
 std::optional<ImageSize> ReadPngSizeFile(const std::filesystem::path& file) {

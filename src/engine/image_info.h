@@ -2,6 +2,7 @@
 // the size (native size of sprites, layout); the front end decodes the pixels itself.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -18,5 +19,14 @@ struct ImageSize {
 std::optional<ImageSize> ReadPngSize(std::string_view bytes);
 // Same, reading only the header of the file.
 std::optional<ImageSize> ReadPngSizeFile(const std::filesystem::path& file);
+
+// The largest picture the game decodes: a decoder handed a forged header of 30000x30000 (a few
+// MB on disk) needs gigabytes, or crashes.
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
+
+// The size of the PNG picture whose file starts with `bytes` when it may be decoded; nullopt
+// with the reason in `why` ("not a PNG picture", "30000x30000 pixels is too large ...").
+std::optional<ImageSize> CheckPicture(std::string_view bytes, std::string* why);
 
 }  // namespace engine

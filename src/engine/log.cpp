@@ -1,7 +1,11 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
+
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -36,8 +40,15 @@ FileSink::~FileSink() {
 }
 void FileSink::Write(const LogLine& line) {
   if (!file_) return;
-  std::fprintf(file_, "[%s] %s\n", LogLevelName(line.level), line.text.c_str());
-  std::fflush(file_);
+  if ((std::fprintf(file_, "[%s] %s\n", LogLevelName(line.level), line.text.c_str()) < 0 || std::fflush(file_) != 0) &&
+      error_ == 0)
+    error_ = errno ? errno : EIO;
+}
+
+bool FileSink::Check(std::string* why) {
+  if (file_ && std::fflush(file_) != 0 && error_ == 0) error_ = errno ? errno : EIO;
+  if (error_ != 0 && why) *why = std::strerror(error_);
+  return file_ && error_ == 0;
 }
 
 RotatingFileSink::RotatingFileSink(std::string path, long maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {
@@ -76,6 +87,71 @@ int CaptureSink::Count(std::string_view text) const {
                            [&](const LogLine& l) { return l.text.find(text) != std::string::npos; }));
 }
 
+namespace {
+// The longest prefix of `s` of at most `n` bytes that does not split a UTF-8 character.
+size_t CutAt(std::string_view s, size_t n) {
+  if (n >= s.size()) return s.size();
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+void AppendEscaped(std::string& out, std::string_view s) {
+  static const char hex[] = "0123456789abcdef";
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+}
+
+// `s`, cut to `max` bytes with "... (N bytes)" when longer.
+void AppendCut(std::string& out, std::string_view s, size_t max) {
+  if (s.size() <= max) {
+    AppendEscaped(out, s);
+    return;
+  }
+  AppendEscaped(out, s.substr(0, CutAt(s, max)));
+  out += fmt::format("... ({} bytes)", s.size());
+}
+}  // namespace
+
+std::string Printable(std::string_view text, size_t maxQuoted, size_t maxTotal) {
+  std::string out;
+  out.reserve(std::min(text.size(), maxTotal) + 32);
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t q = text.find_first_of("\"'", i);
+    if (q == std::string_view::npos) {
+      AppendEscaped(out, text.substr(i));
+      break;
+    }
+    AppendEscaped(out, text.substr(i, q + 1 - i));
+    size_t close = text.find(text[q], q + 1);
+    size_t end = close == std::string_view::npos ? text.size() : close;
+    AppendCut(out, text.substr(q + 1, end - q - 1), maxQuoted);
+    if (close == std::string_view::npos) break;
+    out += text[q];
+    i = close + 1;
+  }
+  if (out.size() > maxTotal) {
+    size_t whole = out.size();
+    out.resize(CutAt(out, maxTotal));
+    out += fmt::format("... ({} bytes in all)", whole);
+  }
+  return out;
+}
+
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = state();
   std::vector<std::shared_ptr<LogSink>> sinks;
@@ -84,7 +160,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (!s.enabled) return;
     sinks = s.sinks;
   }
-  LogLine line{level, std::string(text)};
+  LogLine line{level, Printable(text)};
   for (auto& sink : sinks) sink->Write(line);
 }
 

@@ -40,9 +40,12 @@ class FileSink : public LogSink {
   ~FileSink() override;
   bool ok() const { return file_ != nullptr; }
   void Write(const LogLine& line) override;
+  // Flushes; false (with the system's reason) when any line could not be written.
+  bool Check(std::string* why);
 
  private:
   std::FILE* file_ = nullptr;
+  int error_ = 0;  // errno of the first failed write
 };
 
 // A file that is kept to about `maxBytes`: when a line would take it past that, the file is
@@ -71,6 +74,12 @@ class CaptureSink : public LogSink {
   void Clear() { lines.clear(); }
   std::vector<LogLine> lines;
 };
+
+// A text made safe for one line of a log or a message: control bytes written as \n, \t, \r or
+// \xNN (so outside text cannot break or forge lines), a quoted value ("..." or '...') longer than
+// `maxQuoted` bytes cut with a note of its length, and the whole cut at `maxTotal` the same way.
+// Every log line goes through it; messages printed outside the log use it too.
+std::string Printable(std::string_view text, size_t maxQuoted = 200, size_t maxTotal = 4000);
 
 // Process-wide log. The sink list and the switch belong to the running engine instance,
 // but the log is reachable from everywhere (pure code logs too), so it is a plain object here.

@@ -284,12 +284,34 @@ namespace {
 constexpr int kMaxJsonDepth = 1000;
 }  // namespace
 
+// The deepest nesting of arrays and objects in the text (brackets inside strings not counted).
+// A scan of its own: the parser's callback would do it too, but it makes every closing brace
+// walk its siblings, so an array of 20000 objects took seconds.
+int JsonDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 bool ParseJsonLogged(const std::string& text, const std::string& source, json& out) {
   try {
-    out = json::parse(text, [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxJsonDepth) throw std::length_error(fmt::format("nested deeper than {} levels", kMaxJsonDepth));
-      return true;
-    });
+    if (JsonDepth(text) > kMaxJsonDepth) throw std::length_error(fmt::format("nested deeper than {} levels", kMaxJsonDepth));
+    out = json::parse(text);
     return true;
   } catch (const json::parse_error& e) {
     Log::Error(fmt::format("{}: malformed JSON at byte {}: {}", source, e.byte, e.what()));

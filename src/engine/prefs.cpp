@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -44,7 +48,12 @@ std::string MemoryPreferenceStore::GetString(const std::string& key, const std::
 
 namespace {
 enum Kind { kInt = 0, kFloat = 1, kString = 2 };
-enum class OpenResult { Ok, Corrupt, Failed };
+enum class OpenResult { Ok, Corrupt, ReadOnly, Failed };
+
+// Opening and its check may wait for another copy of the game a while; a write during play waits
+// only this long, then stays pending for the next frame.
+constexpr int kOpenBusyMs = 2000;
+constexpr int kWriteBusyMs = 5;
 
 OpenResult Classify(int rc) {
   int primary = rc & 0xff;
@@ -67,10 +76,16 @@ std::string MoveAside(const std::string& path) {
   return {};
 }
 
-// The value of a row whose kind is in column `first`.
-std::optional<Value> Column(sqlite3_stmt* st, int first) {
+// The value of a row whose kind is in column `first`. Whole numbers are read at 64 bits and held
+// inside int's range; `wide` (when given) receives a stored number that did not fit.
+std::optional<Value> Column(sqlite3_stmt* st, int first, std::optional<int64_t>* wide = nullptr) {
   switch (sqlite3_column_int(st, first)) {
-    case kInt: return Value(int(sqlite3_column_int64(st, first + 1)));
+    case kInt: {
+      int64_t v = sqlite3_column_int64(st, first + 1);
+      int64_t held = std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+      if (wide && held != v) *wide = v;
+      return Value(int(held));
+    }
     case kFloat:
       // SQLite keeps a NaN as NULL.
       if (sqlite3_column_type(st, first + 2) == SQLITE_NULL) return Value(std::numeric_limits<float>::quiet_NaN());
@@ -118,21 +133,32 @@ std::string ValueText(const Value& v) {
   return Escaped(std::get<std::string>(v));
 }
 
+// Rows read from a damaged file: per key the value of the newest row (the highest rowid; a
+// table that lost its unique key appended a row per write).
+using Rows = std::map<std::string, std::pair<int64_t, Value>>;
+
 // Reads every row of the store file at `path` that can be read, in the given rowid order,
 // without writing to it. Stops at the first page that fails.
-void ReadRows(const std::string& path, const char* order, std::map<std::string, Value>& out) {
+void ReadRows(const std::string& path, const char* order, Rows& out) {
   sqlite3* ro = nullptr;
   if (sqlite3_open_v2(path.c_str(), &ro, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     // Without it SQLite refuses a file shorter than its header says (a truncated copy) even where
     // the table's own pages are all there. The connection cannot write either way.
     sqlite3_exec(ro, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
-    std::string sql = std::string("SELECT key, kind, ival, fval, sval FROM kv ORDER BY rowid ") + order;
+    std::string sql = std::string("SELECT key, kind, ival, fval, sval, rowid FROM kv ORDER BY rowid ") + order;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(ro, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) {
         const void* k = sqlite3_column_blob(st, 0);
         std::string key(k ? static_cast<const char*>(k) : "", size_t(sqlite3_column_bytes(st, 0)));
-        if (auto v = Column(st, 1)) out.emplace(std::move(key), std::move(*v));
+        int64_t rowid = sqlite3_column_int64(st, 5);
+        auto v = Column(st, 1);
+        if (!v) continue;
+        auto it = out.find(key);
+        if (it == out.end())
+          out.emplace(std::move(key), std::make_pair(rowid, std::move(*v)));
+        else if (rowid > it->second.first)
+          it->second = {rowid, std::move(*v)};
       }
     }
     sqlite3_finalize(st);
@@ -155,7 +181,15 @@ struct SqlitePreferenceStore::Impl {
   bool hideStored = false;  // a DeleteAll that did not reach the file
   bool writeFailureLogged = false;
   bool readFailureLogged = false;
+  std::string lastFailure;      // SQLite's words for the last failed write
+  std::set<std::string> wideLogged;  // keys whose too-large number was reported
   std::FILE* writeLog = nullptr;
+  std::string writeLogError;  // why a line of it could not be written
+  std::function<void()> commitHook;
+
+  void Committed() {
+    if (commitHook) commitHook();
+  }
 
   ~Impl() {
     Close();
@@ -166,8 +200,9 @@ struct SqlitePreferenceStore::Impl {
   void LogWrite(bool pending, const std::string& key, const char* kind, const std::string& value) {
     if (!writeLog) return;
     std::string line = (pending ? "?\t" : "") + Escaped(key) + '\t' + kind + '\t' + value + '\n';
-    std::fwrite(line.data(), 1, line.size(), writeLog);
-    std::fflush(writeLog);
+    if ((std::fwrite(line.data(), 1, line.size(), writeLog) != line.size() || std::fflush(writeLog) != 0) &&
+        writeLogError.empty())
+      writeLogError = std::strerror(errno ? errno : EIO);
   }
   void LogSet(bool pending, const std::string& key, const Value& v) { LogWrite(pending, key, KindName(v), ValueText(v)); }
 
@@ -207,10 +242,18 @@ struct SqlitePreferenceStore::Impl {
       return Classify(code);
     };
     if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_busy_timeout(db, 2000);  // a second copy of the game may hold the file a moment
+    // SQLite falls back to reading a file it may not write: every change would be lost.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      err = "the file is read-only";
+      Close();
+      return OpenResult::ReadOnly;
+    }
+    sqlite3_busy_timeout(db, kOpenBusyMs);  // a second copy of the game may hold the file a moment
     std::string mode, check;
     if ((rc = Exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
-    if ((rc = Exec("PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+    // The full check, not quick_check: only it compares the key index with the table, and a
+    // damaged index hides stored values from lookups. On a store this size it costs little.
+    if ((rc = Exec("PRAGMA integrity_check", &check)) != SQLITE_OK) return fail(rc);
     if (check != "ok") {
       err = "integrity check: " + check;
       Close();
@@ -222,6 +265,18 @@ struct SqlitePreferenceStore::Impl {
     if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
     rc = Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT)");
     if (rc != SQLITE_OK) return fail(rc);
+    // Without a unique key on `key` every write adds a row and lookups find the oldest.
+    std::string unique;
+    rc = Exec(
+        "SELECT count(*) FROM pragma_index_list('kv') AS l WHERE l.\"unique\" = 1 AND "
+        "(SELECT group_concat(name) FROM pragma_index_info(l.name)) = 'key'",
+        &unique);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (unique == "0") {
+      err = "the table has no unique key";
+      Close();
+      return OpenResult::Corrupt;
+    }
     struct {
       sqlite3_stmt** st;
       const char* sql;
@@ -238,6 +293,7 @@ struct SqlitePreferenceStore::Impl {
         Close();
         return OpenResult::Corrupt;
       }
+    sqlite3_busy_timeout(db, kWriteBusyMs);
     return OpenResult::Ok;
   }
 
@@ -245,22 +301,22 @@ struct SqlitePreferenceStore::Impl {
   void LoadReadOnly() {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return;
-    std::map<std::string, Value> rows;
+    Rows rows;
     ReadRows(path, "ASC", rows);
     ReadRows(path, "DESC", rows);
-    for (auto& [k, v] : rows) overlay[k] = std::move(v);
+    for (auto& [k, v] : rows) overlay[k] = std::move(v.second);
   }
 
   // Copies into this (fresh) store what can still be read of the unreadable file moved to
   // `from`: a scan from each end, so a bad page costs only the values on and between bad pages.
   // Returns how many values came back.
   int Salvage(const std::string& from) {
-    std::map<std::string, Value> rows;
+    Rows rows;
     ReadRows(from, "ASC", rows);
     ReadRows(from, "DESC", rows);
     if (rows.empty() || Exec("BEGIN IMMEDIATE") != SQLITE_OK) return 0;
     for (auto& [k, v] : rows) {
-      if (!BindAndSet(k, v)) {
+      if (!BindAndSet(k, v.second)) {
         Exec("ROLLBACK");
         return 0;
       }
@@ -289,9 +345,13 @@ struct SqlitePreferenceStore::Impl {
     BindKey(get, key);
     std::optional<Value> v;
     int rc = sqlite3_step(get);
-    if (rc == SQLITE_ROW)
-      v = Column(get, 0);
-    else if (rc != SQLITE_DONE && !readFailureLogged) {
+    if (rc == SQLITE_ROW) {
+      std::optional<int64_t> wide;
+      v = Column(get, 0, &wide);
+      if (wide && wideLogged.insert(key).second)
+        Log::Warning(fmt::format("Preference store {}: \"{}\" holds {}, beyond a whole number's range; read as {}", path,
+                                 key, *wide, std::get<int>(*v)));
+    } else if (rc != SQLITE_DONE && !readFailureLogged) {
       readFailureLogged = true;
       Log::Error(fmt::format("Preference store {}: reading failed ({}); missing values read as their defaults", path,
                              Error()));
@@ -303,6 +363,7 @@ struct SqlitePreferenceStore::Impl {
 
   void WriteFailed(const std::string& what) {
     *healthy = false;
+    lastFailure = Error();
     if (writeFailureLogged) return;
     writeFailureLogged = true;
     Log::Error(fmt::format("Preference store {}: {} failed ({}); changes are kept in memory", path, what, Error()));
@@ -318,7 +379,9 @@ struct SqlitePreferenceStore::Impl {
   }
 
   void Set(const std::string& key, Value v) {
-    if (!db) {
+    // Behind pending changes a write waits its turn: the next retry writes them all at once,
+    // and a locked file costs its wait once a frame, not once a write.
+    if (!db || Unwritten()) {
       overlay[key] = std::move(v);
       return;
     }
@@ -329,11 +392,8 @@ struct SqlitePreferenceStore::Impl {
       return;
     }
     LogSet(false, key, v);
-    if (hideStored) {
-      overlay[key] = std::move(v);
-    } else {
-      overlay.erase(key);
-    }
+    overlay.erase(key);
+    Committed();
   }
 
   bool BindAndDelete(const std::string& key) {
@@ -342,6 +402,10 @@ struct SqlitePreferenceStore::Impl {
   }
 
   void Delete(const std::string& key) {
+    if (db && Unwritten()) {
+      overlay[key] = std::nullopt;
+      return;
+    }
     if (db) {
       LogWrite(true, key, "delete", "");
       if (!BindAndDelete(key)) {
@@ -350,12 +414,18 @@ struct SqlitePreferenceStore::Impl {
         return;
       }
       LogWrite(false, key, "delete", "");
+      Committed();
     }
     overlay.erase(key);
   }
 
   void DeleteAll() {
+    const bool queue = db && Unwritten();
     overlay.clear();
+    if (queue) {
+      hideStored = true;
+      return;
+    }
     if (db) {
       LogWrite(true, "", "delete-all", "");
       if (!Step(delAll)) {
@@ -364,17 +434,41 @@ struct SqlitePreferenceStore::Impl {
         return;
       }
       LogWrite(false, "", "delete-all", "");
+      Committed();
     }
     hideStored = false;
   }
 
+  // What of the pending changes the log of writes already shows as begun: a commit that fails
+  // again next frame adds no lines, so a long lock or a full disk does not grow the log.
+  std::map<std::string, std::optional<Value>> loggedBegun;
+  bool loggedBegunDeleteAll = false;
+
+  static bool Same(const std::optional<Value>& a, const std::optional<Value>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (a->index() != b->index()) return false;
+    return ValueText(*a) == ValueText(*b);  // exact for floats, NaN included
+  }
+
   void LogReplay(bool pending) {
-    if (hideStored) LogWrite(pending, "", "delete-all", "");
+    if (hideStored && !(pending && loggedBegunDeleteAll)) LogWrite(pending, "", "delete-all", "");
     for (auto& [k, v] : overlay) {
+      if (pending) {
+        auto it = loggedBegun.find(k);
+        if (it != loggedBegun.end() && Same(it->second, v)) continue;
+      }
       if (v)
         LogSet(pending, k, *v);
       else
         LogWrite(pending, k, "delete", "");
+    }
+    if (pending) {
+      loggedBegun = overlay;
+      loggedBegunDeleteAll = hideStored;
+    } else {
+      loggedBegun.clear();
+      loggedBegunDeleteAll = false;
     }
   }
 
@@ -385,25 +479,48 @@ struct SqlitePreferenceStore::Impl {
   bool Replay(std::string& why) {
     if (!Unwritten()) return true;
     if (Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-      why = Error();
+      why = lastFailure = Error();
       return false;
     }
-    LogReplay(true);
     bool ok = !hideStored || Step(delAll);
     for (auto& [k, v] : overlay) {
       if (!ok) break;
       ok = v ? BindAndSet(k, *v) : BindAndDelete(k);
     }
+    // Only the commit can make the batch stick, so only it is marked as begun in the log.
+    if (ok) LogReplay(true);
     if (ok && Exec("COMMIT") == SQLITE_OK) {
       LogReplay(false);
       overlay.clear();
       hideStored = false;
       writeFailureLogged = false;  // a later failure is news again
+      lastFailure.clear();
+      *healthy = true;
+      Committed();
       return true;
     }
-    why = Error();
+    why = lastFailure = Error();
     Exec("ROLLBACK");
     return false;
+  }
+
+  size_t Pending() const { return db ? overlay.size() + (hideStored ? 1 : 0) : 0; }
+
+  void SayWritten(size_t n) {
+    if (n > 0) Log::Warning(fmt::format("Preference store {}: the {} changes kept in memory are written now", path, n));
+  }
+
+  bool Retry() {
+    if (!db || !Unwritten()) return true;
+    const size_t n = Pending();
+    std::string why;
+    // Once a frame, so not even the short wait: a lock still held is tried again next frame.
+    sqlite3_busy_timeout(db, 0);
+    bool written = Replay(why);
+    sqlite3_busy_timeout(db, kWriteBusyMs);
+    if (!written) return false;
+    SayWritten(n);
+    return true;
   }
 
   void Save() {
@@ -420,8 +537,8 @@ struct SqlitePreferenceStore::Impl {
     if (!replayed)
       Log::Error(fmt::format("Preference store {}: {} changes could not be written ({}); they are lost when the game closes",
                              path, overlay.size() + (hideStored ? 1 : 0), why));
-    else if (unwritten > 0)
-      Log::Warning(fmt::format("Preference store {}: the {} changes kept in memory are written now", path, unwritten));
+    else
+      SayWritten(unwritten);
   }
 };
 
@@ -434,6 +551,13 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) : impl_(st
     Log::Warning(fmt::format("Preference store {} is empty (0 bytes): nothing stored is left; starting a fresh one", path));
   std::string err;
   OpenResult r = impl_->Open(err);
+  if (r == OpenResult::ReadOnly) {
+    Log::Error(fmt::format("Preference store {} is read-only: no change could be kept", path));
+    readOnly_ = true;
+    healthy_ = false;
+    impl_->LoadReadOnly();
+    return;
+  }
   if (r == OpenResult::Corrupt) {
     std::string aside = MoveAside(path);
     if (aside.empty()) {
@@ -484,6 +608,11 @@ bool SqlitePreferenceStore::HasKey(const std::string& key) { return impl_->Looku
 void SqlitePreferenceStore::DeleteKey(const std::string& key) { impl_->Delete(key); }
 void SqlitePreferenceStore::DeleteAll() { impl_->DeleteAll(); }
 void SqlitePreferenceStore::Save() { impl_->Save(); }
+size_t SqlitePreferenceStore::pending() const { return impl_->Pending(); }
+bool SqlitePreferenceStore::RetryPending() { return impl_->Retry(); }
+std::string SqlitePreferenceStore::pendingReason() const { return impl_->Pending() ? impl_->lastFailure : std::string(); }
+std::string SqlitePreferenceStore::writeLogError() const { return impl_->writeLogError; }
+void SqlitePreferenceStore::SetCommitHook(std::function<void()> hook) { impl_->commitHook = std::move(hook); }
 
 bool SqlitePreferenceStore::SetWriteLog(const std::string& path) {
   if (impl_->writeLog) std::fclose(impl_->writeLog);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,14 @@ class PreferenceStore {
   virtual void Save() = 0;
   // False once a write failed (read-only folder, full disk); the failure was logged.
   virtual bool healthy() const { return true; }
+  // Changes the file does not hold yet because their write failed (a store locked by another
+  // process, a full disk). They read back as written and are tried again by RetryPending.
+  virtual size_t pending() const { return 0; }
+  // Tries the pending changes again, all together without waiting on a lock; true when none are
+  // left. The game calls it once a frame.
+  virtual bool RetryPending() { return true; }
+  // Why the last write failed ("database is locked", "database or disk is full"); empty if none.
+  virtual std::string pendingReason() const { return {}; }
 };
 
 // Values live in memory only. A key holds one kind of value; reading it as another kind gives
@@ -62,9 +71,13 @@ class MemoryPreferenceStore : public PreferenceStore {
 
 // SQLite-backed store. Opening never throws: on failure it logs and falls back as described above
 // (and, when even a fresh file cannot be made, to memory, with `healthy()` false; a file that
-// exists but cannot be written is then still read, so stored progress stays visible). A write
-// the file refuses is logged once and kept in memory, so later reads see it; Save() tries to
-// write such values again, all together.
+// exists but cannot be written is then still read, so stored progress stays visible). The open
+// check is a full integrity check, so a damaged key index or a table without its unique key is
+// found and salvaged like other damage, keeping the newest value of each key. A store file that
+// opens read-only is reported by `readOnly()` (and is not healthy).
+// A write the file refuses (a lock held by another process is waited on a few milliseconds only,
+// so a frame never stalls) is logged once and kept in memory, so later reads see it; later
+// writes join it, and RetryPending() and Save() write them all together.
 class SqlitePreferenceStore : public PreferenceStore {
  public:
   explicit SqlitePreferenceStore(const std::string& path);
@@ -80,7 +93,15 @@ class SqlitePreferenceStore : public PreferenceStore {
   void DeleteAll() override;
   void Save() override;
   bool healthy() const override { return healthy_; }
+  size_t pending() const override;
+  bool RetryPending() override;
+  std::string pendingReason() const override;
+  bool readOnly() const { return readOnly_; }
   const std::string& path() const { return path_; }
+
+  // Called after each write the file has committed (a set, a delete, a batch of pending
+  // changes), e.g. to copy the file elsewhere. Empty: none.
+  void SetCommitHook(std::function<void()> hook);
 
   // Keeps a log of writes in the text file at `path` (appended to; empty: none), so a crash test
   // can tell what a killed process had stored. After each write the file has committed, a line
@@ -90,12 +111,15 @@ class SqlitePreferenceStore : public PreferenceStore {
   // backslash, tab, newline and carriage return in keys and texts as \\ \t \n \r. Each line is
   // handed to the system before the write returns. False when the file cannot be opened.
   bool SetWriteLog(const std::string& path);
+  // Why a line of the log of writes could not be written (a full disk); empty while all were.
+  std::string writeLogError() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string path_;
   bool healthy_ = true;
+  bool readOnly_ = false;
 };
 
 // The engine's store: `Prefs::Get()` is what game code uses. Defaults to a memory store until

@@ -5,7 +5,7 @@
 #include "gameflow/GameMgr.h"
 
 GameItem::GameItem(GameItemType _itemType) : itemType(_itemType) {
-  itemCount = LocalSave::GetInt(SaveKey(itemType), 1);
+  itemCount = LocalSave::GetIntInRange(SaveKey(itemType), 1, 0, GameMgr::kMaxStoredCount);
 }
 
 std::string GameItem::SaveKey(GameItemType type) { return std::string(SaveKeys::GAME_ITEM_PREFIX) + ToString(type); }

@@ -1,6 +1,9 @@
 #include "gameflow/GameMgr.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <fmt/format.h>
 
 #include "board/MapMgr.h"
 #include "core/LocalSave.h"
@@ -54,9 +57,16 @@ void GameMgr::Init() {
   auto& maps = MapMgr::Instance();
   MaxLevelCount = maps.maxLevelCount;
   itemProxy = std::make_unique<GameItemProxy>();
-  level_Total = LocalSave::GetInt(SaveKeys::LEVEL_ID_TOTAL, 1);
+  level_Total = LocalSave::GetIntInRange(SaveKeys::LEVEL_ID_TOTAL, 1, 1, kMaxStoredCount);
   level_Map = LocalSave::GetInt(SaveKeys::LEVEL_ID_MAP, 1);
-  level_Total_Pre = LocalSave::GetInt(SaveKeys::LEVEL_ID_TOTAL_PRE, 1);
+  if (MaxLevelCount > 0 && (level_Map < 1 || level_Map > MaxLevelCount)) {
+    // Beyond the last map play wraps round to the first, as after a win.
+    int wrapped = int(((int64_t(level_Map) - 1) % MaxLevelCount + MaxLevelCount) % MaxLevelCount + 1);
+    engine::Log::Warning(fmt::format("Stored \"{}\" is {}, not a map (1 to {}); it reads as {}", SaveKeys::LEVEL_ID_MAP,
+                                     level_Map, MaxLevelCount, wrapped));
+    level_Map = wrapped;
+  }
+  level_Total_Pre = LocalSave::GetIntInRange(SaveKeys::LEVEL_ID_TOTAL_PRE, 1, 1, kMaxStoredCount);
   SkyBoxMaterials.clear();
   for (int i = 1; i <= kSkyCount; ++i)
     SkyBoxMaterials.push_back(ObjectPool::Instance().GetObj<engine::Material>("Materials", "Sky0" + std::to_string(i)));

@@ -18,6 +18,9 @@ class Material;
 
 class GameMgr : public Singleton<GameMgr> {
  public:
+  // The largest level number or item count a store may hold: far from int's end, so counting on
+  // never overflows.
+  static constexpr int kMaxStoredCount = 1000000000;
   GameMgr();
 
   int leftMoveCount = 0;

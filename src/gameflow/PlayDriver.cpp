@@ -259,6 +259,11 @@ bool PlayDriver::RunScript(const std::string& text, std::string& error, bool* qu
   };
   while (std::getline(in, raw)) {
     ++lineNo;
+    // A stop (Ctrl-C, SIGTERM) ends the script as a "quit" would; a command it cut short is no error.
+    if (host_.stopped()) {
+      if (quit) *quit = true;
+      return true;
+    }
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
     std::istringstream words(line);
@@ -522,11 +527,12 @@ void PlayDriver::Settle() {
 PlayDriver::AutoplayReport PlayDriver::Autoplay(int levels) {
   AutoplayReport r;
   r.asked = levels;
-  for (int k = 0; k < levels; ++k) {
+  for (int k = 0; k < levels && !host_.stopped(); ++k) {
     int level = GameMgr::Instance().level_Total;
     int map = GameMgr::Instance().level_Map;
     std::string why;
     if (!PlayCurrentLevel(&why)) {
+      if (host_.stopped()) break;  // stopped mid-level: not a failure of the level
       r.failure = fmt::format("level {} (map {}): {}", level, map, why);
       break;
     }

@@ -26,7 +26,10 @@ void RefBase::LogParseFailure(std::string_view type, std::string_view value, std
 int32_t RefBase::GetInt(std::string_view key) const {
   const std::string* cell = Cell(key);
   if (!cell || cell->empty()) return 0;
-  return refdata_text::ParseInt32(*cell).value_or(0);
+  auto v = refdata_text::ParseInt32(*cell);
+  // "abc" or a number beyond 32 bits reads as 0, and says so as a bad boolean does.
+  if (!v) LogColumnError(key, *cell);
+  return v.value_or(0);
 }
 
 float RefBase::GetFloat(std::string_view key) const {

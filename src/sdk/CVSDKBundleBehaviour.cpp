@@ -1,5 +1,6 @@
 #include "sdk/CVSDKBundleBehaviour.h"
 
+
 #include "core/CoDelegator.h"
 #include "engine/bridge.h"
 #include "engine/engine.h"
@@ -50,9 +51,10 @@ void CVSDKBundleBehaviour::Awake() {
     engine::Log::Error("CVSDKBundle prefab HAS to be at the ROOT level!");
     return;
   }
-  _Settings = SDKBundleSettings::Load();
+  _Settings = SDKBundle::SDKSettings();
   if (!_Settings) {
-    engine::Log::Error("Can't find CVSDKBundle Settings file.");
+    // A file that is there but could not be read has had its own message, naming the fault.
+    if (!SDKBundleSettings::FileExists()) engine::Log::Error("Can't find CVSDKBundle Settings file.");
     return;
   }
   if (_instance && _instance.get() != this) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -13,6 +15,7 @@ namespace Corvalt::Bundles::Internal {
 struct SDKBundleReset {
   static void Run() {
     SDKBundle::_sdkSettings.reset();
+    SDKBundle::_sdkSettingsDamaged = false;
     SDKBundle::maxEventCount = 4;
   }
 };
@@ -111,10 +114,20 @@ std::shared_ptr<const SDKBundleSettings> SDKBundleSettings::Load() {
   return std::make_shared<const SDKBundleSettings>(FromJson(record->data, SETTING_RESOURCES_PATH));
 }
 
+bool SDKBundleSettings::FileExists() {
+  std::filesystem::path base = engine::Engine::Current().Get<engine::Resources>().Resolve(SETTING_RESOURCES_PATH);
+  std::error_code ec;
+  return !base.empty() && std::filesystem::exists(base.string() + ".json", ec);
+}
+
 // ---- SDKBundle ----
 
 std::shared_ptr<const SDKBundleSettings> SDKBundle::SDKSettings() {
-  if (!_sdkSettings) _sdkSettings = SDKBundleSettings::Load();
+  // A missing file is looked for again at the next use; a damaged one has said what is wrong.
+  if (!_sdkSettings && !_sdkSettingsDamaged) {
+    _sdkSettings = SDKBundleSettings::Load();
+    _sdkSettingsDamaged = !_sdkSettings && SDKBundleSettings::FileExists();
+  }
   return _sdkSettings;
 }
 

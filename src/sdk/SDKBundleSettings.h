@@ -16,6 +16,8 @@ namespace Corvalt::Bundles::Internal {
 // created record. The keys and secrets are never logged.
 struct SDKBundleSettings {
   static constexpr const char* SETTING_RESOURCES_PATH = "SDKBundle/Settings";
+  // True when the settings file is there (whether or not it could be read).
+  static bool FileExists();
 
   bool enableFPS = false;
   std::string gameAnalyticsAndroidGameKey;
@@ -96,6 +98,7 @@ class SDKBundle {
  private:
   static const SDKBundleSettings& Settings();
   static inline std::shared_ptr<const SDKBundleSettings> _sdkSettings;
+  static inline bool _sdkSettingsDamaged = false;  // there but unreadable: read (and reported) once
   friend struct SDKBundleReset;
 };
 

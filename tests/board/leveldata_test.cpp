@@ -115,15 +115,19 @@ TEST_F(LevelData, BadEntriesAreSkippedAndNamed) {
         {"key": {"x": 3, "y": 0}, "value": 7},
         {"key": {"x": 4294967296, "y": 0}, "value": "huge"},
         "text",
-        {"key": {"x": 5, "y": 0}, "value": "also ok"}
-      ]}
+        {"key": {"x": 5, "y": 0}, "value": "also ok"},
+        {"key": {"x": 46000, "y": 46000}, "value": "far"},
+        {"key": {"x": 0, "y": 0}, "value": "later"}
+      ]},
+      {"levelIndex": 1, "data": [{"key": {"x": 0, "y": 0}, "value": "repeated level"}]}
     ],
     "charsData": {"levelIndex": 1}
   })";
   auto& k = KelTools::Instance();
   auto m = k.LoadData(1);
   ASSERT_TRUE(m);
-  EXPECT_TRUE(m->SameContent(Map({{{0, 0}, "ok"}, {{5, 0}, "also ok"}})));
+  // A repeated coordinate: the later pair wins; a repeated level: the first entry is used.
+  EXPECT_TRUE(m->SameContent(Map({{{0, 0}, "later"}, {{5, 0}, "also ok"}})));
   EXPECT_TRUE(k.CheckLevelIndexExists(3));  // an entry without data is an empty level
   EXPECT_FALSE(k.CheckLevelIndexExists(2));
   EXPECT_FALSE(k.LoadData(1, true));
@@ -131,6 +135,9 @@ TEST_F(LevelData, BadEntriesAreSkippedAndNamed) {
                         "mapsData[2] (level 3).data: missing", "data[1].key.y: missing", "data[2].key.x: expected an integer",
                         "data[3].key: missing", "data[4].value: missing", "data[5].value: expected a string",
                         "data[6].key.x: 4294967296 is out of range", "data[7]: expected an object",
+                        "data[10].key: (0, 0) repeats an earlier pair; the later one is used",
+                        "data[9].key: (46000, 46000) is beyond -1000..1000; skipped",
+                        "mapsData[4].levelIndex: level 1 repeats mapsData[3]; the first one is used",
                         "charsData: expected an array"})
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, w)) << w;
 }

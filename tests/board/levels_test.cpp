@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "board/DataProxies.h"
@@ -45,6 +48,10 @@ TEST(LevelSources, ProblemsNameFileLineFieldAndProblem) {
       {"tile 0 0\ntile 0 1\n", "m.txt: budget: missing"},
       {"budget 0\ntile 0 0\ntile 0 1\n", "m.txt:1: budget: \"0\" is not a positive whole number"},
       {"budget 2\ntile 0 0\ntile 0 x\n", "m.txt:3: tile: coordinate \"0 x\" is not two whole numbers"},
+      // Far coordinates: the box around them once took gigabytes, and the extremes overflowed.
+      {"budget 2\ntile 0 0\ntile 46000 46000\n", "m.txt:3: tile: coordinate (46000, 46000) is beyond -1000..1000"},
+      {"budget 2\ntile 0 0\ntile 2147483647 -2147483648\n", "m.txt:3: tile: coordinate (2147483647, -2147483648) is beyond"},
+      {"budget 2\ntile 0 0\ntile 0 1\nchar white -1001 0 Upper\n", "m.txt:4: char: coordinate (-1001, 0) is beyond"},
       {"budget 2\ntile 0 0\ntile 0 1 lava\n", "m.txt:3: tile: unknown tile kind \"lava\""},
       {"budget 2\ntile 0 0\ntile 0 1\nchar green 0 1 Upper\n", "m.txt:4: char: unknown colour \"green\""},
       {"budget 2\ntile 0 0\ntile 0 1\nchar white 0 1 North\n", "m.txt:4: char: unknown facing \"North\""},
@@ -267,4 +274,31 @@ TEST(LevelCheck, NamesMapsThatBreakTheRules) {
   ParseLevelSource("budget 1\ntile 0 0\ntile 0 1 stop\nchar yellow 0 0 Down\nchar red 0 1 Down\n", "02.txt", second, p);
   EXPECT_EQ(IntroductionProblems({first, second}),
             std::vector<std::string>{"map 02: brings in red, stop tiles and yellow at once; introduce them one map at a time"});
+}
+
+// `hexodus-levels solve` does not solve a map whose source has errors, nor take a budget below 1:
+// both exit non-zero with the reason.
+TEST(LevelTool, SolveRefusesBrokenSourcesAndBadBudgets) {
+  testing_support::TempDir tmp;
+  tmp.Write("levels/01.txt", "budget 3\ntile 0 0\ntile 1 0\ntile 46000 46000\nchar white 0 0 Upper\n");
+  const std::string tool = std::string(HEXODUS_BIN_DIR) + "/tools/levels/hexodus-levels";
+  auto run = [&](const std::string& args, std::string& out) {
+    std::string cmd = "'" + tool + "' " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    out.clear();
+    char buf[4096];
+    for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = p ? ::pclose(p) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  EXPECT_NE(run("--levels '" + (tmp / "levels").string() + "' solve 1", out), 0) << out;
+  EXPECT_NE(out.find("01.txt:4: tile: coordinate (46000, 46000) is beyond -1000..1000"), std::string::npos) << out;
+  EXPECT_EQ(out.find("moves"), std::string::npos) << "solved anyway:\n" << out;
+  for (const char* budget : {"-1", "0"}) {
+    EXPECT_NE(run(std::string("solve 1 --budget ") + budget, out), 0) << out;
+    EXPECT_NE(out.find(std::string("--budget: must be a whole number of 1 or more, got \"") + budget + "\""),
+              std::string::npos)
+        << out;
+  }
 }

@@ -279,6 +279,29 @@ TEST(Solver, BudgetAndOnlyBlueDeadEnds) {
   EXPECT_EQ(l.itemUses, 1);
 }
 
+// The tile index follows the number of tiles, not their bounding box: tiles at the far corners
+// of the coordinate range index like any others, and a 20000-tile board gives up at the state
+// limit instead of running on.
+TEST(Solver, FarApartAndHugeBoardsStayWithinTheirLimits) {
+  const std::vector<std::pair<Vector2Int, TileType>> far{
+      {{0, 0}, TileType::NormalWhite}, {{-1000, -1000}, TileType::NormalWhite}, {{1000, 1000}, TileType::StopRed}};
+  SimMap sparse(far);
+  ASSERT_EQ(sparse.TileCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sparse.IndexOf(far[size_t(i)].first), i);
+  EXPECT_EQ(sparse.IndexOf({999, 1000}), -1);
+  EXPECT_EQ(sparse.Kind(2), TileType::StopRed);
+
+  std::string text = "budget 30\n";
+  for (int n = 0; n < 20000; ++n) text += "tile " + std::to_string(n % 142) + " " + std::to_string(n / 142) + "\n";
+  for (int i = 0; i < 10; ++i) text += "char white " + std::to_string(i * 3) + " 5 Upper\n";
+  Play huge(text.c_str());
+  SolveOptions o;
+  o.stateLimit = 1000;
+  Solution s = Solve(huge.map, huge.state, o);
+  EXPECT_TRUE(s.gaveUp);
+  EXPECT_LE(s.states, 1100u);
+}
+
 // The simulator and the game's model answer every tap alike on random boards.
 TEST(Simulator, AgreesWithTheModelsWalk) {
   struct Rides : RideQuery {

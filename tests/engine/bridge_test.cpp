@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "engine/bridge.h"
 #include "engine/engine.h"
@@ -69,19 +70,23 @@ TEST(NativeBridge, DesktopAnswersInstallSourceAndRatingFromSettings) {
   }
 }
 
-TEST(NativeBridgeDeathTest, CrashHookRunsTheHandlerOnceThenLetsTheSignalKill) {
+// The signal path does only async-signal-safe work: a crash with a lock held that the game's
+// handler would take (the log's, the allocator's) still ends the process at once.
+TEST(NativeBridgeDeathTest, CrashHookWritesAFixedLineAndLetsTheSignalKill) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto crash = [](int sig) {
+    static std::mutex held;
     DesktopBridge desk;
     desk.SetCrashHandler([](const std::string& cb) {
-      if (cb == "CarshHandle") std::fprintf(stderr, "store flushed by %s\n", cb.c_str());
+      if (cb == "CarshHandle") std::lock_guard<std::mutex> wait(held);  // would hang: the crash holds it
     });
     desk.Call(NativeClass::CrashHandler, "Init");
+    held.lock();
     std::raise(sig);
   };
-  EXPECT_EXIT(crash(SIGABRT), ::testing::KilledBySignal(SIGABRT), "store flushed by CarshHandle");
-  EXPECT_EXIT(crash(SIGSEGV), ::testing::KilledBySignal(SIGSEGV), "store flushed by CarshHandle");
-  EXPECT_EXIT(crash(SIGFPE), ::testing::KilledBySignal(SIGFPE), "store flushed");
+  EXPECT_EXIT(crash(SIGABRT), ::testing::KilledBySignal(SIGABRT), "crash hook: fatal signal 6\n");
+  EXPECT_EXIT(crash(SIGSEGV), ::testing::KilledBySignal(SIGSEGV), "crash hook: fatal signal 11\n");
+  EXPECT_EXIT(crash(SIGFPE), ::testing::KilledBySignal(SIGFPE), "crash hook: fatal signal 8\n");
 }
 
 TEST(NativeBridge, CrashHookInitConfirmsThroughTheHandler) {

@@ -267,7 +267,24 @@ TEST(BadInput, UnknownCommandLineValues) {
       {{"--frames", "99999999999"}, 2, "--frames"},
       {{"--seconds", "inf"}, 2, "--seconds"},
       {{"--fixed-dt", "nan"}, 2, "--fixed-dt"},
-      {{"--today", "2024-1-1"}, 2, "--today must be a date"},
+      {{"--today", "2024-1-1"}, 2, "--today 2024-1-1: must be a date written YYYY-MM-DD"},
+      // Say what is wrong with a date of the right form.
+      {{"--today", "2026-02-30"}, 2, "--today 2026-02-30: there is no day 30 in February 2026, which has 28 days"},
+      {{"--today", "1969-12-31"}, 2, "--today 1969-12-31: is before 1970"},
+      // Empty is not "not given": an unset variable must not send the game to the real data folder.
+      {{"--data-dir", ""}, 2, "--data-dir: must not be empty"},
+      {{"--input", ""}, 2, "--input: must not be empty"},
+      {{"--today", ""}, 2, "--today: must not be empty"},
+      {{"--consent", ""}, 2, "--consent: must not be empty"},
+      {{"--input", tmp.path().string()}, 2, "is a folder, not a script file"},
+      {{"--seconds", "nan"}, 2, "--seconds: must be a number of 0 or more, got \"nan\""},
+      {{"--window-size", "540x960x3"}, 2, "--window-size: must be WIDTHxHEIGHT"},
+      // Ranges as a person writes them, not 300 digits.
+      {{"--fixed-dt", "0"}, 2, "--fixed-dt: must be a number from 0.000001 to 1 seconds, got \"0\""},
+      {{"--frames", "-1"}, 2, "--frames: must be a whole number of 0 or more, got \"-1\""},
+      // A script's words are quoted in its errors: control bytes escaped, a huge word cut.
+      {{"--input", tmp.Write("bad.txt", "tap-char \x01\x1b[2J " + std::string(1000000, 'w') + "\n").string()}, 2,
+       "line 1: \"\\x01\\x1b[2J " + std::string(194, 'w') + "... (1000006 bytes)\" is not a tile coordinate"},
       {{"--pref"}, 2, "--pref"},
       {{"--pref", "=5"}, 2, "--pref"},
       {{"--input", nowhere + "/script.txt"}, 2, "cannot read the file"},
@@ -278,8 +295,10 @@ TEST(BadInput, UnknownCommandLineValues) {
   std::vector<Launch> launches;
   for (auto& c : cases) {
     Launch l;
-    l.args = {"--headless", "--frames", "5", "--data-dir", (tmp / "data").string()};
+    l.args = {"--headless", "--frames", "5"};
+    if (c.args[0] != "--data-dir") l.args.insert(l.args.end(), {"--data-dir", (tmp / "data").string()});
     l.args.insert(l.args.end(), c.args.begin(), c.args.end());
+    l.env = {"XDG_DATA_HOME=" + (tmp / "user-data").string()};
     launches.push_back(l);
   }
   auto outcomes = RunGames(launches);
@@ -292,4 +311,44 @@ TEST(BadInput, UnknownCommandLineValues) {
     EXPECT_NE(o.err.find(c.says), std::string::npos) << what << ":\n" << o.err;
     EXPECT_FALSE(ReportsFault(o.err)) << what;
   }
+  EXPECT_FALSE(fs::exists(tmp / "user-data")) << "a refused run wrote to the user's data folder";
+}
+
+// A picture whose header claims a huge size (a few MB on disk) is refused from its header with
+// its name, before a decoder would need gigabytes or crash; the rest of the screen is drawn.
+TEST(BadInput, AHugePictureIsRefusedFromItsHeader) {
+  TempDir tmp;
+  fs::copy(kSourceAssets, tmp / "assets", fs::copy_options::recursive);
+  const fs::path forged = fs::path(HEXODUS_SOURCE_DIR) / "fuzz" / "picture_corpus" / "forged_30000_square.png";
+  const fs::path picture = tmp / "assets" / "Resources" / "Atlas" / "UI" / "btn_restart.png";
+  fs::remove(picture);
+  fs::copy_file(forged, picture);
+  Launch l;
+  l.args = {"--headless", "--data-dir", (tmp / "data").string(), "--frames", "30", "--screenshot",
+            (tmp / "shot.png").string()};
+  l.env = {"HEXODUS_ASSETS=" + (tmp / "assets").string()};
+  Outcome o = RunGame(l);
+  ASSERT_TRUE(o.exited) << o.Describe();
+  EXPECT_EQ(o.code, 0) << Problems(o);
+  EXPECT_FALSE(ReportsFault(o.err)) << o.err;
+  EXPECT_NE(Problems(o).find("cannot load the image " + picture.string() + " (30000x30000 pixels is too large"),
+            std::string::npos)
+      << Problems(o);
+  EXPECT_TRUE(fs::exists(tmp / "shot.png"));
+}
+
+// A damaged font is named once a run, not once for every size and style the screen asks for.
+TEST(BadInput, ADamagedFontIsReportedOnce) {
+  TempDir tmp;
+  tmp.Write("fonts/DejaVuSans.ttf", std::string(4096, '\x5a'));
+  Launch l;
+  l.args = {"--headless", "--data-dir", (tmp / "data").string(), "--frames", "30", "--font-dir",
+            (tmp / "fonts").string(), "--screenshot", (tmp / "shot.png").string()};
+  Outcome o = RunGame(l);
+  ASSERT_TRUE(o.exited) << o.Describe();
+  EXPECT_FALSE(ReportsFault(o.err)) << o.err;
+  const std::string line = "cannot open the font " + (tmp / "fonts" / "DejaVuSans.ttf").string();
+  size_t count = 0;
+  for (size_t at = o.err.find(line); at != std::string::npos; at = o.err.find(line, at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << Problems(o);
 }

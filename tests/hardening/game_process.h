@@ -32,6 +32,9 @@ struct Launch {
   // Largest file the game may write, in bytes: writes beyond it fail with EFBIG (a full disk
   // for every file it writes, its store included).
   std::optional<rlim_t> fileSizeLimit;
+  // Runs as this user (and its group) instead: a test running as root sees read-only files as
+  // a player does.
+  std::optional<uid_t> user;
 };
 
 struct Outcome {
@@ -64,6 +67,8 @@ class GameProcess {
   GameProcess& operator=(const GameProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // What it has printed so far.
+  const std::string& out() const { return outcome_.out; }
 
   // Reads output for `seconds` (or until the process ends); true while it still runs.
   bool RunFor(double seconds) {
@@ -77,6 +82,11 @@ class GameProcess {
   bool Poll() {
     Pump(Clock::now());
     return !Reaped();
+  }
+
+  // Sends `sig` (a stop the game should answer, SIGINT or SIGTERM).
+  void Signal(int sig) {
+    if (pid_ > 0 && !Reaped()) ::kill(pid_, sig);
   }
 
   // SIGKILL now; the outcome then tells whether the game had already ended by itself.
@@ -131,6 +141,7 @@ class GameProcess {
         rlimit r{*l.fileSizeLimit, *l.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &r);
       }
+      if (l.user && (::setgid(*l.user) != 0 || ::setuid(*l.user) != 0)) ::_exit(126);
       ::execv(kGame.c_str(), argv.data());
       ::_exit(127);
     }

@@ -55,6 +55,7 @@ TEST_F(TableLoader, ShopRowsByNameNumberAndUnknownEnum) {
   }
   EXPECT_EQ(Errors(), (std::vector<std::string>{
                           "字段名UnLockType:填写错误 UnLockType枚举不存在Diamond这个值, 将返回一个默认值",
+                          "表\"RefShop\"：第6行第Param列数据填写错误: abc",  // an integer that cannot be read
                           "字段名UnLockType:填写错误 UnLockType枚举不存在9这个值, 将返回一个默认值"}));
   EXPECT_TRUE(logs.Contains(engine::LogLevel::Info, "LoadTable:<shop> end !!! cnt:5"));
   EXPECT_EQ(RefBase::lineValue, nullptr);
@@ -207,11 +208,11 @@ TEST_F(TableLoader, CellGettersDefaultAndReport) {
       {{{"I", ""}, {"F", ""}, {"B", ""}, {"S", ""}, {"R", ""}, {"L", ""}}, 0, 0, false, "", RewardType::Coin, {}, {}},
       {{{"I", "12x"}, {"F", "1,5"}, {"B", "yes"}, {"S", "a b"}, {"R", "1"}, {"L", "4;x;;+5"}},
        0, 0, false, "a b", RewardType::Item, {4, 0, 0, 5},
-       {"表\"RefProbe\"：第9行第B列数据填写错误: yes",
+       {"表\"RefProbe\"：第9行第I列数据填写错误: 12x", "表\"RefProbe\"：第9行第B列数据填写错误: yes",
         "ParseValue type:Int32, value:x, failed: Input string was not in a correct format.",
         "表\"RefProbe\"：第9行第L列数据填写错误: 4;x;;+5"}},
       {{{"I", "99999999999"}, {"F", "-1e3"}, {"B", "False"}, {"S", "s"}, {"R", "0"}, {"L", "7"}},
-       0, -1000.0f, false, "s", RewardType::Coin, {7}, {}},
+       0, -1000.0f, false, "s", RewardType::Coin, {7}, {"表\"RefProbe\"：第9行第I列数据填写错误: 99999999999"}},
       // Every column absent but the enumeration: column errors and defaults.
       {{{"R", "Coin"}}, 0, 0, false, "", RewardType::Coin, {},
        {"表\"RefProbe\"：第9行第I列数据填写错误: ", "表\"RefProbe\"：第9行第F列数据填写错误: ",

@@ -4,6 +4,7 @@
 #include "engine/registry.h"
 #include "sdk/CVSDKTime.h"
 #include "sdk/EnvironmentSettings.h"
+#include "sdk/SDKBundleSettings.h"
 #include "sdk/Tracking.h"
 
 using namespace Corvalt::Bundles::Internal;
@@ -87,6 +88,15 @@ TEST_F(BootstrapTest, OnlyOneRootAndOnlyWithSettings) {
   EXPECT_EQ(CVSDKBundleBehaviour::Instance(), nullptr);
   EXPECT_EQ(consent->updates, 1);
   Frames(3);  // the game goes on
+
+  // A file that is there but damaged: one message, naming the parse error, not "can't find".
+  Relaunch();
+  UseSettings("{\"settings\": {", true);
+  log.sink().Clear();
+  CreateRoot();
+  Corvalt::Bundles::Internal::SDKBundle::GetInterIntervalTime();  // a later use does not read (and report) it again
+  EXPECT_EQ(log.Count("SDKBundle/Settings.json: malformed JSON"), 1);
+  EXPECT_FALSE(log.Contains("Can't find CVSDKBundle Settings file."));
 
   Relaunch();
   UseShippedSettings();

@@ -139,3 +139,31 @@ TEST(EventValueText, OrdinaryTextForms) {
 
 }  // namespace
 }  // namespace sdktest
+
+// Outside text in a log line: control bytes escaped (no forged or broken lines), quoted values
+// cut with their length, UTF-8 never split, the whole line capped.
+TEST(LogLines, OutsideTextIsEscapedAndCut) {
+  const std::string big(5'000'000, 'a');
+  const std::string chinese = "\"" + std::string(199, 'x') + "点" + "\"";  // the cut falls inside the character
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain 点击到了人物 text", "plain 点击到了人物 text"},
+      {"a\nforged [E] line\t\r\x01\x1b[31m\x7f", "a\\nforged [E] line\\t\\r\\x01\\x1b[31m\\x7f"},
+      {"value \"" + big + "\" read", "value \"" + std::string(200, 'a') + "... (5000000 bytes)\" read"},
+      {"last read: '" + big + "'", "last read: '" + std::string(200, 'a') + "... (5000000 bytes)'"},
+      {"unclosed \"" + big, "unclosed \"" + std::string(200, 'a') + "... (5000000 bytes)"},
+      {chinese, "\"" + std::string(199, 'x') + "... (202 bytes)\""},
+      {"can't stop, it's fine", "can't stop, it's fine"},
+  };
+  for (auto& c : cases) EXPECT_EQ(engine::Printable(c.in), c.out) << c.in.substr(0, 80);
+  std::string line = engine::Printable("path " + big);
+  EXPECT_EQ(line.substr(0, 4003), "path " + std::string(3995, 'a') + "...");
+  EXPECT_NE(line.find("(5000005 bytes in all)"), std::string::npos);
+
+  engine::ScopedLogCapture log;
+  engine::Log::Error("Stored \"" + big + "\"\nis bad");
+  ASSERT_EQ(log.sink().lines.size(), 1u);
+  EXPECT_LT(log.sink().lines[0].text.size(), 300u);
+  EXPECT_EQ(log.sink().lines[0].text.find('\n'), std::string::npos);
+}

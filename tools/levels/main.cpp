@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/option_checks.h"
 #include "board/Generator.h"
 #include "board/KelTools.h"
 #include "board/LevelCheck.h"
@@ -98,7 +99,8 @@ int Check(const Paths& paths, size_t stateLimit) {
 
 int SolveMap(const Paths& paths, int number, bool useItems, int budget, size_t stateLimit) {
   std::vector<LevelSource> levels;
-  LoadSources(paths, levels);
+  // A source with errors is not solved as if it were sound: its problems were just printed.
+  if (!LoadSources(paths, levels)) return 1;
   const LevelSource* level = nullptr;
   for (auto& l : levels)
     if (l.number == number) level = &l;
@@ -285,7 +287,8 @@ int main(int argc, char** argv) {
   int budget = 0;
   solve->add_option("N", number, "map number")->required();
   solve->add_flag("--items", items, "allow the items the check allows (a new player's one Rotate and one Clear; a lesson's own item)");
-  solve->add_option("--budget", budget, "search within this many moves instead of the map's budget");
+  solve->add_option("--budget", budget, "search within this many moves instead of the map's budget")
+      ->check(options::WholeAtLeast(1));
 
   auto* generate = app.add_subcommand("generate", "random maps of a given size and difficulty, each proven solvable");
   GenerateOptions gen;

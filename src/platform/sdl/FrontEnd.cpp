@@ -17,12 +17,14 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/output_file.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "platform/FrameLoop.h"
 #include "platform/sdl/Draw.h"
 #include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/PictureFile.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdkOverlay.h"
 #include "platform/sdl/Text.h"
@@ -32,6 +34,49 @@ namespace platform {
 
 namespace {
 namespace fs = std::filesystem;
+
+// An SDL stream that collects what is written to it in memory.
+SDL_RWops* MemoryWriter(std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->hidden.unknown.data1 = &out;
+  rw->hidden.unknown.data2 = nullptr;  // the position
+  rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    auto& t = *static_cast<std::string*>(c->hidden.unknown.data1);
+    auto& p = reinterpret_cast<size_t&>(c->hidden.unknown.data2);
+    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(p) : Sint64(t.size());
+    if (base + offset < 0) return SDL_SetError("seek before the start");
+    p = size_t(base + offset);
+    return Sint64(p);
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t num) -> size_t {
+    auto& t = *static_cast<std::string*>(c->hidden.unknown.data1);
+    auto& p = reinterpret_cast<size_t&>(c->hidden.unknown.data2);
+    size_t n = size * num;
+    if (t.size() < p + n) t.resize(p + n);
+    t.replace(p, n, static_cast<const char*>(data), n);
+    p += n;
+    return num;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+// The surface as PNG bytes, written to `path` as engine::WriteOutputFile does (never a cut file).
+bool SavePng(SDL_Surface* surface, const std::string& path, std::string& why) {
+  std::string png;
+  SDL_RWops* rw = MemoryWriter(png);
+  if (!rw || IMG_SavePNG_RW(surface, rw, 1) != 0) {
+    why = fmt::format("cannot make the screenshot {}: {}", path, IMG_GetError());
+    return false;
+  }
+  return engine::WriteOutputFile(path, png, &why);
+}
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUiLayer = 5;
@@ -175,22 +220,20 @@ class SdlFrontEnd final : public FrontEnd {
     std::string why;
     if (surface_) {
       SDL_RenderFlush(renderer_);
-      ok = IMG_SavePNG(surface_, path.c_str()) == 0;
-      if (!ok) why = IMG_GetError();
+      ok = SavePng(surface_, path, why);
     } else {
       int w = 0, h = 0;
       OutputSize(w, h);
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
-        ok = IMG_SavePNG(s, path.c_str()) == 0;
-        if (!ok) why = IMG_GetError();
+        ok = SavePng(s, path, why);
       } else {
         why = SDL_GetError();
       }
       if (s) SDL_FreeSurface(s);
     }
     Present();
-    if (!ok && error) *error = fmt::format("cannot write the screenshot {}: {}", path, why);
+    if (!ok && error) *error = why.find(path) == std::string::npos ? fmt::format("cannot make the screenshot {}: {}", path, why) : why;
     return ok;
   }
 
@@ -468,7 +511,7 @@ class SdlFrontEnd final : public FrontEnd {
     fs::path icon = e.Get<engine::Resources>().root().parent_path() / "desktop" / "hexodus-64.png";
     std::error_code ec;
     if (!fs::is_regular_file(icon, ec)) return;
-    if (SDL_Surface* s = IMG_Load(icon.string().c_str())) {
+    if (SDL_Surface* s = LoadPicture(icon.string())) {
       SDL_SetWindowIcon(window_, s);
       SDL_FreeSurface(s);
     }

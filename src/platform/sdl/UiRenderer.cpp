@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui_events.h"
+#include "platform/sdl/PictureFile.h"
 
 namespace platform {
 
@@ -40,7 +41,7 @@ SDL_Surface* UiRenderer::SpriteSurface(const engine::Sprite& s) {
   std::string key = s.file.string();
   if (auto it = surfaces_.find(key); it != surfaces_.end()) return it->second;
   SDL_Surface* surf = nullptr;
-  if (SDL_Surface* raw = IMG_Load(key.c_str())) {
+  if (SDL_Surface* raw = LoadPicture(key)) {
     surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
   }
@@ -151,7 +152,7 @@ SDL_Texture* UiRenderer::SpriteTexture(const engine::Sprite& s) {
   std::string key = s.file.string();
   if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
   SDL_Texture* tex = nullptr;
-  if (SDL_Surface* surf = IMG_Load(key.c_str())) {
+  if (SDL_Surface* surf = LoadPicture(key)) {
     tex = SDL_CreateTextureFromSurface(renderer_, surf);
     SDL_FreeSurface(surf);
   }

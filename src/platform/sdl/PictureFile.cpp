@@ -1,0 +1,35 @@
+#include "platform/sdl/PictureFile.h"
+
+#include <SDL_image.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/image_info.h"
+
+namespace platform {
+
+SDL_Surface* DecodePicture(std::string_view bytes) {
+  std::string why;
+  if (!engine::CheckPicture(bytes, &why)) {
+    SDL_SetError("%s", why.c_str());
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* s = IMG_LoadPNG_RW(rw);
+  SDL_RWclose(rw);
+  return s;
+}
+
+SDL_Surface* LoadPicture(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    SDL_SetError("cannot read the file");
+    return nullptr;
+  }
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return DecodePicture(bytes);
+}
+
+}  // namespace platform
