@@ -16,7 +16,7 @@
 #include "engine/prefs.h"
 #include "gameflow/GameMgr.h"
 #include "engine/input.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "board/Solver.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/prefs.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "platform/sdl/FrontEnd.h"
 
 namespace {

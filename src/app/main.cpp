@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/script.h"
+#include "driver/script.h"
 #include "core/GameHost.h"
 #include "engine/paths.h"
-#include "progression/ProgressionState.h"
+#include "driver/ProgressionState.h"
 #include "sdk/SdkCommandLine.h"
 #include "ui/WindowMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
 #include "platform/sdl/FrontEnd.h"
-#include "platform/sdl/glue/SdkOverlaySource.h"
+#include "app/SdkOverlaySource.h"
 #endif
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/media.h"
 #include "gameflow/MapViewMgr.h"
-#include "gameflow/PlayState.h"
+#include "driver/PlayState.h"
 #include "gameflow/ResultWindows.h"
 #include "gameflow/TutorialMgr.h"
 #include "sdk/analytics/AnalyticsManager.h"

@@ -19,7 +19,7 @@
 #include "engine/registry.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "gameflow/ResultWindows.h"
 #include "engine/media.h"
 #include "support/harness.h"

@@ -18,7 +18,7 @@
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "sdk/CVSDKBundleBehaviour.h"
-#include "sdk/services/FakeAdNetwork.h"
+#include "support/FakeAdNetwork.h"
 #include "sdk/services/SdkServices.h"
 
 namespace sdktest {

@@ -3,7 +3,7 @@
 #include "engine/registry.h"
 #include "sdk/SDKBundleSettings.h"
 #include "ui/screens/ScreenControls.h"
-#include "ui/screens/ScreensState.h"
+#include "driver/ScreensState.h"
 
 HEXODUS_COMPONENT(MainWindow);
 

@@ -11,7 +11,7 @@
 #include "engine/math.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
-#include "progression/SignItemView.h"
+#include "ui/screens/SignItemView.h"
 #include "ui/BaseWindow.h"
 
 class SignWindow : public BaseWindowWrapper<SignWindow> {

@@ -1,4 +1,4 @@
-#include "progression/ProgressionState.h"
+#include "driver/ProgressionState.h"
 
 #include "core/GameHost.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/glue/SdkOverlaySource.h"
+#include "app/SdkOverlaySource.h"
 
 #include "sdk/CVSDKBundleBehaviour.h"
 #include "sdk/services/ConsentPlatform.h"

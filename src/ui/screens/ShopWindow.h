@@ -12,8 +12,8 @@
 #include "engine/math.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
-#include "progression/ItemInfoView.h"
-#include "progression/ShopItemView.h"
+#include "ui/screens/ItemInfoView.h"
+#include "ui/screens/ShopItemView.h"
 #include "ui/BaseWindow.h"
 
 class ShopWindow : public BaseWindowWrapper<ShopWindow> {

@@ -1,4 +1,4 @@
-#include "ui/screens/ScreensState.h"
+#include "driver/ScreensState.h"
 
 #include "core/GameHost.h"
 #include "gameflow/MapViewMgr.h"

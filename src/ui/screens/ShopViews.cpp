@@ -1,8 +1,8 @@
 #include <array>
 
 #include "core/Util.h"
-#include "progression/ItemInfoView.h"
-#include "progression/ShopItemView.h"
+#include "ui/screens/ItemInfoView.h"
+#include "ui/screens/ShopItemView.h"
 
 namespace {
 // Icon tints, one per item id in turn, so the rows tell apart without art of their own.

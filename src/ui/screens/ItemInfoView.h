@@ -6,7 +6,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "progression/ShopMgr.h"
-#include "progression/ViewButton.h"
+#include "ui/screens/ViewButton.h"
 
 class ItemInfoView {
  public:

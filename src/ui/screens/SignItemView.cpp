@@ -1,4 +1,4 @@
-#include "progression/SignItemView.h"
+#include "ui/screens/SignItemView.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 
 #include "board/LevelSource.h"
 

@@ -1,4 +1,4 @@
-#include "progression/SignWindow.h"
+#include "ui/screens/SignWindow.h"
 
 #include <algorithm>
 

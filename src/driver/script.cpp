@@ -1,4 +1,4 @@
-#include "app/script.h"
+#include "driver/script.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "core/GameHost.h"
 #include "gameflow/GameMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 
 int RunPlayOptions(GameHost& host, const PlayOptions& options) {
   int rc = ExitCode::Ok;

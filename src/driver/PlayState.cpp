@@ -1,4 +1,4 @@
-#include "gameflow/PlayState.h"
+#include "driver/PlayState.h"
 
 #include "characters/CharBase.h"
 #include "core/GameHost.h"

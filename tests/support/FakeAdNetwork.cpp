@@ -1,4 +1,4 @@
-#include "sdk/services/FakeAdNetwork.h"
+#include "support/FakeAdNetwork.h"
 
 #include "engine/engine.h"
 

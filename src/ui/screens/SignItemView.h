@@ -7,7 +7,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "progression/SignMgr.h"
-#include "progression/ViewButton.h"
+#include "ui/screens/ViewButton.h"
 
 class SignItemView {
  public:

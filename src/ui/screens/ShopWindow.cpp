@@ -1,4 +1,4 @@
-#include "progression/ShopWindow.h"
+#include "ui/screens/ShopWindow.h"
 
 #include <algorithm>
 
