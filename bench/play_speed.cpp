@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "busiest_map.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "busiest_map.h"
 #include "characters/CharBase.h"
 #include "core/GameHost.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelCheck.h"
 #include "board/Random.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "board/DataProxies.h"
+#include "boardscene/DataProxies.h"
 #include "board/Lessons.h"
 #include "engine/registry.h"
 

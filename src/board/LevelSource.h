@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/BoardTypes.h"
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/Simulator.h"
 #include "engine/math.h"
 #include "engine/object.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/WalkRules.h"
 
 using engine::Vector2Int;

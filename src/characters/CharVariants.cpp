@@ -1,6 +1,6 @@
 #include "characters/CharVariants.h"
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "characters/CharMoveProxy.h"
 #include "core/ObjectPool.h"
 #include "core/ToolMgr.h"

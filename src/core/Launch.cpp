@@ -15,7 +15,7 @@
 #include "core/ObjectPool.h"
 #include "core/Platform.h"
 #include "core/SoundMgr.h"
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "gameflow/CameraViewMgr.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "core/LocalSave.h"
 #include "core/ObjectPool.h"
 #include "core/ToolMgr.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelSource.h"
 #include "board_support.h"
 #include "engine/engine.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "board/DataProxies.h"
+#include "boardscene/DataProxies.h"
 #include "board/LevelSource.h"
 #include "board/LevelCheck.h"
 #include "board/Solver.h"

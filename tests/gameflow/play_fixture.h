@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/LevelSource.h"
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"
 #include "characters/CharMoveProxy.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "board/LevelSource.h"
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "board/Solver.h"
 #include "characters/CharBase.h"
 #include "core/LocalSave.h"

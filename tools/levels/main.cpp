@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "board/Generator.h"
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelCheck.h"
 #include "board/Lessons.h"
 #include "board/LevelSource.h"

@@ -1,6 +1,6 @@
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "engine/log.h"
 
 int MapMgr::InitLevelDic() {

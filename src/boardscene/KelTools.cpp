@@ -1,4 +1,4 @@
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "board/LevelInfo.h"
+#include "boardscene/LevelInfo.h"
 
-#include "board/DataProxies.h"
-#include "board/KelTools.h"
+#include "boardscene/DataProxies.h"
+#include "boardscene/KelTools.h"
 #include "engine/log.h"
 
 CharInfo::CharInfo(std::string _goName, engine::Vector2Int _tileIndexV2, LevelInfo* _levelInfo)

@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 
-#include "board/BoardSingleton.h"
-#include "board/LevelInfo.h"
+#include "boardscene/BoardSingleton.h"
+#include "boardscene/LevelInfo.h"
 
 class MapMgr : public BoardSingleton<MapMgr> {
  public:

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "board/BoardSingleton.h"
+#include "boardscene/BoardSingleton.h"
 #include "board/BoardTypes.h"
 #include "board/CoordMap.h"
 #include "engine/math.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "board/BoardTypes.h"
-#include "board/LevelInfo.h"
+#include "boardscene/LevelInfo.h"
 
 // The payload of a walk: objs[0] is `tile`, objs[1] (bumps only) is `target`.
 struct MoveObjs {

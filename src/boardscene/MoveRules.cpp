@@ -1,6 +1,6 @@
-#include "board/MoveRules.h"
+#include "boardscene/MoveRules.h"
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/WalkRules.h"
 
 namespace {

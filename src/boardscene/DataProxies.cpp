@@ -1,6 +1,6 @@
-#include "board/DataProxies.h"
+#include "boardscene/DataProxies.h"
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 
