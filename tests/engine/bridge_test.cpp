@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/bridge.h"
+#include "support/RecordingBridge.h"
 #include "engine/engine.h"
 
 using namespace engine;

@@ -21,6 +21,7 @@
 #include "gameflow/MapViewMgr.h"
 #include "driver/PlayDriver.h"
 #include "gameflow/ResultWindows.h"
+#include "support/ResultRequests.h"
 #include "engine/media.h"
 #include "support/harness.h"
 #include "ui/WindowMgr.h"

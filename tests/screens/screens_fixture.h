@@ -21,6 +21,7 @@
 #include "core/LocalSave.h"
 #include "core/ObjectPool.h"
 #include "engine/bridge.h"
+#include "support/RecordingBridge.h"
 #include "engine/registry.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
