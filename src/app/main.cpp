@@ -11,9 +11,8 @@
 #include "driver/script.h"
 #include "core/GameHost.h"
 #include "engine/paths.h"
-#include "driver/ProgressionState.h"
+#include "driver/Snapshot.h"
 #include "sdk/SdkCommandLine.h"
-#include "ui/WindowMgr.h"
 #include "driver/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
 #include "platform/sdl/FrontEnd.h"
@@ -126,9 +125,7 @@ int main(int argc, char** argv) {
     if (engine::Paths::DataDir(dir, nullptr)) sdkOptions.dataDir = dir;
     return sdk::ConfigureSdkServices(sdkOptions, error);
   };
-  RegisterProgressionStateOut();
-  StateOut::Register("", [] { return nlohmann::ordered_json(sdk::SdkStateOut()); });
-  StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
+  RegisterSnapshot();
   UseAssetsBesideExecutable();
   GameHost host;
 

@@ -28,6 +28,7 @@ struct PlainSlot {
     if (!instance) instance = new T();
     return *instance;
   }
+  static bool Exists() { return instance != nullptr; }
 };
 
 // The class-wide slot of a scene-component singleton.

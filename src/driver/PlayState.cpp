@@ -41,8 +41,12 @@ nlohmann::ordered_json Snapshot() {
 }
 
 void Register() {
-  // Merged contributors are not replaced by name, so this one is added once per process.
-  static const bool once = (StateOut::Register("", Snapshot), true);
+  // Merged contributors are not replaced by name, so this one is added once per process. A run
+  // that never started the game flow has no play to report.
+  static const bool once = (StateOut::Register("", [] {
+                              return GameMgr::HasInstance() ? Snapshot() : nlohmann::ordered_json::object();
+                            }),
+                            true);
   (void)once;
 }
 

@@ -7,7 +7,8 @@
 namespace PlayState {
 
 nlohmann::ordered_json Snapshot();
-// Adds Snapshot to the exit snapshot (once per run is enough; repeating is harmless).
+// Adds Snapshot to the exit snapshot, from the moment the game flow has started (once per run is
+// enough; repeating is harmless).
 void Register();
 
 }  // namespace PlayState

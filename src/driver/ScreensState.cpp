@@ -86,8 +86,13 @@ nlohmann::ordered_json Snapshot() {
 }
 
 void Register() {
-  // The contributor list lives for the process.
-  static const bool once = (StateOut::Register("", Snapshot), true);
+  // The contributor list lives for the process. The screens report once the main window exists.
+  static const bool once = (StateOut::Register("", [] {
+                              return WindowMgr::HasInstance() && ExistingMainWindow()
+                                         ? Snapshot()
+                                         : nlohmann::ordered_json::object();
+                            }),
+                            true);
   (void)once;
 }
 

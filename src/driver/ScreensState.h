@@ -16,8 +16,8 @@ nlohmann::ordered_json TutorialJson();
 nlohmann::ordered_json MainPanelJson();
 // {"tutorial": ..., "main_panel": ..., "rate_count": n}; fits StateOut::Register("", ...).
 nlohmann::ordered_json Snapshot();
-// Adds Snapshot to the exit snapshot, once per process however often it is called. The main
-// window calls it when it is created, so every run that reaches the main screen reports it.
+// Adds Snapshot to the exit snapshot, once per process however often it is called. It reports
+// from the moment the main window was created, so every run that reaches the main screen has it.
 void Register();
 
 }  // namespace ScreensState

@@ -11,7 +11,6 @@
 #include "engine/log.h"
 #include "engine/media.h"
 #include "gameflow/MapViewMgr.h"
-#include "driver/PlayState.h"
 #include "gameflow/ResultWindows.h"
 #include "gameflow/TutorialMgr.h"
 #include "sdk/analytics/AnalyticsManager.h"
@@ -60,7 +59,6 @@ void GameMgr::Init() {
   SkyBoxMaterials.clear();
   for (int i = 1; i <= kSkyCount; ++i)
     SkyBoxMaterials.push_back(ObjectPool::Instance().GetObj<engine::Material>("Materials", "Sky0" + std::to_string(i)));
-  PlayState::Register();
   RefreshRandomSky();
   LoadLevel();
 }
