@@ -6,13 +6,7 @@
 
 using engine::FieldReader;
 
-CharType CharDataProxy::TypeFromName(const std::string& n) {
-  if (n.find("white") != std::string::npos) return CharType::White;
-  if (n.find("red") != std::string::npos) return CharType::Red;
-  if (n.find("yellow") != std::string::npos) return CharType::Yellow;
-  if (n.find("blue") != std::string::npos) return CharType::Blue;
-  return CharType::None;
-}
+CharType CharDataProxy::TypeFromName(const std::string& n) { return ColourOfName(n); }
 
 void CharDataProxy::DeriveFrom(const std::string& objectName, float worldYawDeg) {
   charDir = KelTools::DirFromYaw(worldYawDeg);

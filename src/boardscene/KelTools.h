@@ -1,7 +1,5 @@
-// Hex grid helpers and the level-data file (reader, authoring scan, writer).
-//
-// Grid: axial coordinates, x counts columns, y counts tiles up a column, each column half a
-// tile higher than the one on its left. World: x to the right, z up the board, y height.
+// Hex grid helpers on the scene and the level-data file on resources (reader, authoring scan,
+// writer). The grid itself is board/Hex.h; the file's records are board/LevelData.h.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -15,54 +13,23 @@
 #include <unordered_map>
 #include <vector>
 
-#include "boardscene/BoardSingleton.h"
 #include "board/BoardTypes.h"
 #include "board/CoordMap.h"
+#include "board/Hex.h"
+#include "board/LevelData.h"
+#include "boardscene/BoardSingleton.h"
 #include "engine/math.h"
 #include "engine/object.h"
-
-// ---- level-data file records (member names are the file's) ----
-
-struct VectorStringPair {
-  engine::Vector2Int key;
-  std::string value;
-};
-
-struct MapDataEntry {
-  int levelIndex = 0;
-  std::vector<VectorStringPair> data;
-};
-
-struct CombinedDataWrapper {
-  std::vector<MapDataEntry> mapsData;
-  std::vector<MapDataEntry> charsData;
-};
-
-namespace board {
-
-// Reads the level-data text. A document that is not JSON, or not an object, is refused (false;
-// one problem naming the parse error and its position). Bad parts inside an acceptable
-// document are skipped, each with one problem line naming where and what; a repeated
-// coordinate inside one "data" array keeps the later pair.
-bool ParseCombinedData(std::string_view text, const std::string& source, CombinedDataWrapper& out,
-                       std::vector<std::string>& problems);
-// The document, indented, members in file order.
-std::string WriteCombinedData(const CombinedDataWrapper& data);
-
-// The first entry for a level in one array, or null.
-const MapDataEntry* FindEntry(const std::vector<MapDataEntry>& entries, int levelIndex);
-
-}  // namespace board
 
 // A level number to the objects of one group of that level's template.
 using LevelObjectMaps = std::map<int, CoordMap<engine::GameObject*>>;
 
 class KelTools : public BoardSingleton<KelTools> {
  public:
-  static constexpr float kColumnPitch = 0.758f;
+  static constexpr float kColumnPitch = hex::kColumnPitch;
   // The six neighbouring offsets of a tile, in no particular order of direction.
-  static constexpr engine::Vector2Int kNeighbours[6] = {{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}};
-  static constexpr float kRowPitch = 0.88f;
+  static constexpr const engine::Vector2Int (&kNeighbours)[6] = hex::kNeighbours;
+  static constexpr float kRowPitch = hex::kRowPitch;
   static constexpr float kScanTolerance = 0.15f;
   static constexpr float kScanReach = 1.0f;
   static constexpr float kCharReach = 0.4f;
@@ -73,13 +40,13 @@ class KelTools : public BoardSingleton<KelTools> {
   // ---- grid ----
   static engine::Vector2Int DirToV2I(CharDir dir);
   static engine::Quaternion DirToQuat(CharDir dir);
-  static engine::Vector3 GetOffsetByV2(engine::Vector2Int v2);
+  static engine::Vector3 GetOffsetByV2(engine::Vector2Int v2) { return hex::Offset(v2); }
   static bool IsValueInRange(float value, float t);
-  static float DirAngle(CharDir dir);
+  static float DirAngle(CharDir dir) { return hex::DirAngle(dir); }
   // The direction whose 60-degree sector holds a yaw (degrees, any range).
-  static CharDir DirFromYaw(float yawDeg);
-  static CharDir Opposite(CharDir dir) { return CharDir((int(dir) + 3) % 6); }
-  static CharDir Clockwise(CharDir dir) { return CharDir((int(dir) + 1) % 6); }
+  static CharDir DirFromYaw(float yawDeg) { return hex::DirFromYaw(yawDeg); }
+  static CharDir Opposite(CharDir dir) { return hex::Opposite(dir); }
+  static CharDir Clockwise(CharDir dir) { return hex::Clockwise(dir); }
 
   // World position of a coordinate for a level view: the tile's own position when `tilePos`
   // knows the coordinate, else tile (0, 0)'s position plus the grid offset (so points beyond

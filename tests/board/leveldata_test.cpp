@@ -4,6 +4,7 @@
 
 #include "boardscene/KelTools.h"
 #include "board/LevelSource.h"
+#include "boardscene/LevelBuild.h"
 #include "board_support.h"
 #include "engine/engine.h"
 #include "engine/fixtures/temp_dir.h"

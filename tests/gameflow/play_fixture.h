@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/LevelSource.h"
+#include "boardscene/LevelBuild.h"
 #include "boardscene/MapMgr.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "board/LevelSource.h"
+#include "boardscene/LevelBuild.h"
 #include "boardscene/MapMgr.h"
 #include "board/Solver.h"
 #include "characters/CharBase.h"

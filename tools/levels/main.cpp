@@ -20,6 +20,7 @@
 #include "board/LevelCheck.h"
 #include "board/Lessons.h"
 #include "board/LevelSource.h"
+#include "boardscene/LevelBuild.h"
 #include "board/Simulator.h"
 #include "board/Solver.h"
 #include "engine/log.h"
@@ -86,7 +87,7 @@ int Check(const Paths& paths, size_t stateLimit) {
     reported = true;
   };
   std::ostringstream report;
-  int failures = CheckLevels(paths.levels, paths.assets, options, report);
+  int failures = CheckLevels(paths.levels, paths.assets, options, report, CheckBuiltFiles);
   if (reported) std::fprintf(stderr, "\n");
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   char took[32];
