@@ -24,7 +24,7 @@
 #include "board/Simulator.h"
 #include "board/Solver.h"
 #include "engine/log.h"
-#include "preview.h"
+#include "scene/preview.h"
 
 namespace fs = std::filesystem;
 using namespace board;

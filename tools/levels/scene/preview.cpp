@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "scene/preview.h"
 
 #if HEXODUS_LEVELS_PREVIEW
 
