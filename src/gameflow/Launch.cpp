@@ -1,4 +1,4 @@
-#include "core/Launch.h"
+#include "gameflow/Launch.h"
 
 #include "progression/GradeMgr.h"
 #include "progression/CurrencyMgr.h"
