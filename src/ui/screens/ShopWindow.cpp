@@ -5,6 +5,7 @@
 #include "core/Util.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "ui/GridLayout.h"
 #include "ui/WindowMgr.h"
 
 HEXODUS_COMPONENT(ShopWindow, [](ShopWindow& w, engine::FieldReader& f) {
@@ -61,15 +62,7 @@ void ShopWindow::RefreshList() {
 }
 
 void ShopWindow::PlaceRow(engine::GameObject& row, int index, int count) const {
-  auto* rt = dynamic_cast<engine::RectTransform*>(&row.transform());
-  auto* origin = itemPrefab ? dynamic_cast<engine::RectTransform*>(&itemPrefab->transform()) : nullptr;
-  if (!rt || !origin) return;
-  const engine::Vector2 cell = origin->sizeDelta() + spacing;
-  const int line = index / columns;
-  // A short last line is centred under the full ones.
-  const int inLine = std::min(columns, count - line * columns);
-  const float x = (index % columns + (columns - inLine) * 0.5f) * cell.x;
-  rt->SetAnchoredPosition(origin->anchoredPosition() + engine::Vector2{x, -line * cell.y});
+  ui_layout::PlaceInGrid(row, itemPrefab.get(), index, count, columns, spacing);
 }
 
 void ShopWindow::OnUseItemChange(const SendArgs&) { RefreshList(); }

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "progression/SignMgr.h"
+#include "ui/GridLayout.h"
 #include "ui/WindowMgr.h"
 
 HEXODUS_COMPONENT(SignWindow, [](SignWindow& w, engine::FieldReader& f) {
@@ -55,15 +56,7 @@ void SignWindow::RefreshList() {
 }
 
 void SignWindow::PlaceRow(engine::GameObject& row, int index, int count) const {
-  auto* rt = dynamic_cast<engine::RectTransform*>(&row.transform());
-  auto* origin = dayPrefab ? dynamic_cast<engine::RectTransform*>(&dayPrefab->transform()) : nullptr;
-  if (!rt || !origin) return;
-  const engine::Vector2 cell = origin->sizeDelta() + spacing;
-  const int line = index / columns;
-  // A short last line is centred under the full ones.
-  const int inLine = std::min(columns, count - line * columns);
-  const float x = (index % columns + (columns - inLine) * 0.5f) * cell.x;
-  rt->SetAnchoredPosition(origin->anchoredPosition() + engine::Vector2{x, -line * cell.y});
+  ui_layout::PlaceInGrid(row, dayPrefab.get(), index, count, columns, spacing);
 }
 
 void SignWindow::OnSignDayChange(const SendArgs&) { RefreshList(); }
