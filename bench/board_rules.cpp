@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "board/Generator.h"
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelCheck.h"
 #include "board/LevelSource.h"
-#include "board/MoveRules.h"
+#include "boardscene/MoveRules.h"
 #include "board/Solver.h"
 #include "engine/log.h"
 

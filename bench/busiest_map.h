@@ -1,7 +1,7 @@
 // The benchmarks' heaviest shipped map: the one with the most characters (then the most tiles).
 #pragma once
 
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 
 inline int BusiestMap() {
   int best = 1;

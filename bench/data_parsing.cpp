@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "busiest_map.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"
@@ -16,7 +16,7 @@
 #include "engine/prefs.h"
 #include "gameflow/GameMgr.h"
 #include "engine/input.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "board/Solver.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "busiest_map.h"
 #include "characters/CharBase.h"
 #include "core/GameHost.h"
@@ -19,7 +19,7 @@
 #include "engine/prefs.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "platform/sdl/FrontEnd.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelSource.h"
 #include "fuzz_support.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/LevelSource.h"
+#include "boardscene/LevelBuild.h"
 #include "fuzz_support.h"
 
 inline int FuzzLevelSource(const uint8_t* data, size_t size) {

@@ -16,7 +16,7 @@
 
 #include "core/GameHost.h"
 #include "fuzz_support.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 
 namespace fuzz {
 

@@ -9,20 +9,18 @@
 #include <memory>
 
 #include "app/option_checks.h"
-#include "app/script.h"
+#include "driver/script.h"
 #include "core/GameHost.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/prefs.h"
 #include "refdata/LanguageMgr.h"
-#include "progression/ProgressionState.h"
+#include "driver/Snapshot.h"
 #include "sdk/SdkCommandLine.h"
-#include "ui/VisibleTexts.h"
-#include "ui/WindowMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
 #include "platform/sdl/FrontEnd.h"
-#include "platform/sdl/glue/SdkOverlaySource.h"
+#include "app/SdkOverlaySource.h"
 #endif
 
 namespace {
@@ -153,10 +151,7 @@ int main(int argc, char** argv) {
     if (engine::Paths::DataDir(dir, nullptr)) sdkOptions.dataDir = dir;
     return sdk::ConfigureSdkServices(sdkOptions, error);
   };
-  RegisterProgressionStateOut();
-  StateOut::Register("", [] { return nlohmann::ordered_json(sdk::SdkStateOut()); });
-  StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
-  StateOut::Register("texts", [] { return VisibleTexts::Snapshot(); });
+  RegisterSnapshot();
   UseAssetsBesideExecutable();
   GameHost host;
   if (int rc = host.SetUpLog(cfg); rc != ExitCode::Ok) {

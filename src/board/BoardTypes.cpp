@@ -62,3 +62,11 @@ const char* ColourWord(CharType t) {
 bool TryParse(std::string_view s, CharDir& out) { return ParseOf(kDirNames, s, out); }
 bool TryParse(std::string_view s, CharType& out) { return ParseOf(kCharTypeNames, s, out); }
 bool TryParse(std::string_view s, TileType& out) { return ParseOf(kTileNames, s, out); }
+
+CharType ColourOfName(std::string_view n) {
+  if (n.find("white") != std::string_view::npos) return CharType::White;
+  if (n.find("red") != std::string_view::npos) return CharType::Red;
+  if (n.find("yellow") != std::string_view::npos) return CharType::Yellow;
+  if (n.find("blue") != std::string_view::npos) return CharType::Blue;
+  return CharType::None;
+}

@@ -20,6 +20,9 @@ std::string ToString(TileType v);
 std::string ToString(MoveResult v);
 // The lower-case colour word level sources and reports use ("white"); "" for None.
 const char* ColourWord(CharType t);
+// The colour word a character's name holds, in the order the game tests them (case sensitive);
+// None when there is none.
+CharType ColourOfName(std::string_view name);
 
 // Reads a name (exact, or case-insensitive) or a number in range. False leaves `out` alone.
 bool TryParse(std::string_view s, CharDir& out);

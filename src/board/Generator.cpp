@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "board/KelTools.h"
+#include "board/Hex.h"
 #include "board/LevelCheck.h"
 #include "board/Random.h"
 
@@ -30,7 +30,7 @@ std::vector<Vector2Int> GrowBoard(Rng& rng, int tiles, const Vector2Int* via) {
   if (via)  // a shortest path out to it first, picking among the steps that close in
     for (Vector2Int cur{0, 0}; cur != *via && int(board.size()) < tiles;) {
       std::vector<Vector2Int> steps;
-      for (Vector2Int off : KelTools::kNeighbours)
+      for (Vector2Int off : hex::kNeighbours)
         if (HexDistance(cur + off, *via) < HexDistance(cur, *via) && InPlayArea(cur + off)) steps.push_back(cur + off);
       if (steps.empty()) break;
       cur = steps[size_t(rng.Below(int(steps.size())))];
@@ -40,13 +40,13 @@ std::vector<Vector2Int> GrowBoard(Rng& rng, int tiles, const Vector2Int* via) {
     std::vector<std::pair<Vector2Int, int>> spots;
     int total = 0;
     for (Vector2Int t : board)
-      for (Vector2Int off : KelTools::kNeighbours) {
+      for (Vector2Int off : hex::kNeighbours) {
         Vector2Int v = t + off;
         if (!InPlayArea(v) || Has(board, v) ||
             std::any_of(spots.begin(), spots.end(), [&](auto& s) { return s.first == v; }))
           continue;
         int touching = 0;
-        for (Vector2Int o : KelTools::kNeighbours) touching += Has(board, v + o);
+        for (Vector2Int o : hex::kNeighbours) touching += Has(board, v + o);
         int weight = 1 << (3 * touching);
         spots.emplace_back(v, weight);
         total += weight;
@@ -168,8 +168,8 @@ bool UsesEverything(const GenerateOptions& o, const PlayFigures& f) {
 // replays, so the area must fit the view in every direction, clear of the level texts and the
 // item buttons.
 bool InPlayArea(Vector2Int v) {
-  const float x = KelTools::kColumnPitch * float(v.x);
-  const float z = KelTools::kRowPitch * (float(v.y) + 0.5f * float(v.x));
+  const float x = hex::kColumnPitch * float(v.x);
+  const float z = hex::kRowPitch * (float(v.y) + 0.5f * float(v.x));
   return x * x + z * z <= 2.35f * 2.35f;
 }
 

@@ -333,18 +333,13 @@ std::vector<std::string> IntroductionProblems(const std::vector<LevelSource>& le
 }
 
 int CheckLevels(const std::filesystem::path& levelsDir, const std::filesystem::path& assetsDir,
-                const CheckOptions& options, std::ostream& out) {
+                const CheckOptions& options, std::ostream& out, const BuiltFilesCheck& builtFiles) {
   int failures = 0;
   std::vector<std::string> problems;
   std::vector<LevelSource> levels;
   if (!LoadLevelSources(levelsDir, levels, problems)) ++failures;
 
-  BuiltLevels built;
-  if (!BuildLevels(levels, built, problems, assetsDir)) ++failures;
-  for (auto& f : StaleFiles(built, assetsDir)) {
-    problems.push_back(f + ": out of date; run `hexodus-levels build`");
-    ++failures;
-  }
+  if (builtFiles) failures += builtFiles(levels, assetsDir, problems);
 
   // The level-data file as the game will read it.
   std::filesystem::path dataFile = assetsDir / "Resources" / "MapData" / "combinedData.json";

@@ -78,8 +78,14 @@ MapReport CheckMap(const LevelSource& level, const CheckOptions& options = {});
 // Colours and stop tiles come in one at a time: no map brings two new ones at once.
 std::vector<std::string> IntroductionProblems(const std::vector<LevelSource>& levels);
 
+// Checks the files built from the sources under `assetsDir` (the scene side's CheckBuiltFiles):
+// adds a problem for each and returns the number of failures.
+using BuiltFilesCheck = std::function<int(const std::vector<LevelSource>& levels,
+                                          const std::filesystem::path& assetsDir, std::vector<std::string>& problems)>;
+
 // Writes the problems found and one line per map to `out`; returns the number of failures.
+// Without `builtFiles` the generated templates are not compared with a fresh build.
 int CheckLevels(const std::filesystem::path& levelsDir, const std::filesystem::path& assetsDir,
-                const CheckOptions& options, std::ostream& out);
+                const CheckOptions& options, std::ostream& out, const BuiltFilesCheck& builtFiles = {});
 
 }  // namespace board

@@ -1,6 +1,6 @@
 // Level sources: the designers' text files under levels/ (one per map, NN.txt; format in
-// levels/README.md), and what is made from them: level templates, the level-data file, and the
-// simulator's model of a map.
+// levels/README.md), and the simulator's model of a map made from them. The level templates
+// and the level-data file are built from them on the scene side (boardscene/LevelBuild.h).
 #pragma once
 
 #include <filesystem>
@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "board/BoardTypes.h"
-#include "board/KelTools.h"
+#include "board/LevelData.h"
 #include "board/Simulator.h"
 #include "engine/math.h"
-#include "engine/object.h"
 
 namespace board {
 
@@ -63,44 +62,11 @@ SimState ToSimState(const LevelSource& level, const SimMap& map, int rotates = 0
 // the items to one tile, and the hammer lesson offers its item only once only blue is left.
 SimRules RulesForMap(int number);
 
-// ---- building ----
+// ---- names ----
 
 // Template name of a map: at least two digits.
 std::string TemplateName(int number);
 std::string TileName(engine::Vector2Int v2);
-
-// The level template of a map: root with the budget, "MapTile" with one child per tile on the
-// grid (tile (0, 0) first), "Char" with one child per character named with its colour word and
-// turned to its facing.
-std::shared_ptr<engine::GameObject> BuildTemplate(const LevelSource& level);
-// Art prefab of a template object (its resource path), or "" to write the object plain.
-using ArtLookup = std::function<std::string(const engine::GameObject&)>;
-// The art the game has under `assetsDir`: "Prefab/Char/Char_<Colour>" for characters and
-// "Prefab/Tile/Tile_<Kind>" for tiles, where those files exist.
-ArtLookup ArtIn(const std::filesystem::path& assetsDir);
-// A template as prefab JSON text. Objects with art are written as nested references to it,
-// keeping their names, poses and authoring components.
-std::string TemplateJson(const engine::GameObject& root, const ArtLookup& art = {});
-
-struct BuiltLevels {
-  std::vector<std::shared_ptr<engine::GameObject>> templates;
-  LevelObjectMaps mapsData, charsData;  // the authoring scan of the templates
-  // Files relative to the assets folder, with their text.
-  std::vector<std::pair<std::string, std::string>> files;
-};
-
-// Sources -> templates -> authoring scan -> level-data file. Problems when the scan does not
-// give back what the source says (so a map the game would misread never ships). With an
-// assets folder, templates refer to the art prefabs found there (ArtIn) and are loaded back
-// with them for the scan, as the game loads them.
-bool BuildLevels(const std::vector<LevelSource>& levels, BuiltLevels& out, std::vector<std::string>& problems,
-                 const std::filesystem::path& assetsDir = {});
-// Writes the templates and (through KelTools::SaveMapsData) the level-data file under
-// `assetsDir`, and removes level templates of maps that no longer exist.
-bool WriteBuiltLevels(const BuiltLevels& built, const std::filesystem::path& assetsDir,
-                      std::vector<std::string>& problems);
-// Files under `assetsDir` that differ from a fresh build (or are missing, or left over).
-std::vector<std::string> StaleFiles(const BuiltLevels& built, const std::filesystem::path& assetsDir);
 
 // The level-data file's invariants, one problem per bad entry, naming map, array and field.
 bool ValidateCombinedData(const CombinedDataWrapper& data, std::vector<std::string>& problems);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "board/KelTools.h"
+#include "board/Hex.h"
 #include "board/WalkRules.h"
 
 using engine::Vector2Int;
@@ -121,7 +121,7 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
 
   if (a.kind == ActionKind::Rotate) {
     SimChar c = SimChar::Unpack(s.cells[i]);
-    c.dir = KelTools::Opposite(c.dir);
+    c.dir = hex::Opposite(c.dir);
     s.cells[i] = c.Pack();
     --s.rotates;
     r.end = map_.Coord(int(i));
@@ -138,7 +138,7 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
   SimChar walker = SimChar::Unpack(s.cells[i]);
   const SimBoard view{map_, s.cells};
   const Vector2Int from = map_.Coord(int(i));
-  const Vector2Int step = KelTools::DirToV2I(walker.dir);
+  const Vector2Int step = hex::Step(walker.dir);
   WalkEnd<Occ> end;
   Occ passenger;
   bool mounted = false;
@@ -182,7 +182,7 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
   if (bumped >= 0 && s.cells[size_t(bumped)]) {
     SimChar t = SimChar::Unpack(s.cells[size_t(bumped)]);
     if (t.type == CharType::Yellow) {
-      t.dir = KelTools::Clockwise(t.dir);
+      t.dir = hex::Clockwise(t.dir);
       r.turnedYellow = true;
     } else if (t.type == CharType::Blue) {
       t.type = CharType::White;

@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 
-#include "board/DataProxies.h"
-#include "board/KelTools.h"
+#include "boardscene/DataProxies.h"
+#include "boardscene/KelTools.h"
 #include "characters/CharMoveProxy.h"
 #include "characters/ClickProxy.h"
 #include "core/ObjectPool.h"

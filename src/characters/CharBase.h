@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "board/BoardTypes.h"
-#include "board/LevelInfo.h"
-#include "board/MoveRules.h"
+#include "boardscene/LevelInfo.h"
+#include "boardscene/MoveRules.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/tween.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "characters/CharVariants.h"
 #include "core/ObjectPool.h"
 #include "core/ToolMgr.h"

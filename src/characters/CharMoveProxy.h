@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/LevelInfo.h"
+#include "boardscene/LevelInfo.h"
 #include "characters/CharBase.h"
 #include "engine/math.h"
 #include "engine/object.h"

@@ -1,7 +1,7 @@
 #include "characters/CharVariants.h"
 #include "progression/GameSound.h"
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "characters/CharMoveProxy.h"
 #include "core/ObjectPool.h"
 #include "core/ToolMgr.h"

@@ -2,7 +2,6 @@
 
 #include "core/BattleMgr.h"
 #include "engine/log.h"
-#include "ui/WindowMgr.h"
 
 std::string ToString(GameState s) {
   switch (s) {
@@ -31,25 +30,16 @@ void GameStateMgr::SwitchState(GameState state) {
   preState = curState;
   curState = state;
 
-  auto& windows = WindowMgr::Instance();
-  // One window group per state.
-  for (int g = 0; g < kGameStateCount; ++g) windows.CloseGroupWindow(g);
+  if (showStateWindows) showStateWindows(state);
 
   switch (state) {
     case GameState::None:
-      break;
     case GameState::Loading:
-      windows.OpenWindow("LoadingWindow");
-      break;
     case GameState::Main:
-      windows.OpenWindow("MainWindow");
+    case GameState::GameOver:
       break;
     case GameState::Battle:
-      windows.OpenWindow("BattleWindow");
       BattleMgr::Instance().StartBattle();
-      break;
-    case GameState::GameOver:
-      windows.OpenWindow("GameOverWindow");
       break;
     default:
       engine::Log::Error("Undefined:" + ToString(state));

@@ -20,6 +20,8 @@ template <class T>
 class Singleton : public ISingleton {
  public:
   static T& Instance() { return core_detail::PlainSlot<T, Singleton>::Get(); }
+  // Whether the object was made (and not dropped by a reset since), without making it.
+  static bool HasInstance() { return core_detail::PlainSlot<T, Singleton>::Exists(); }
 
  protected:
   Singleton() = default;

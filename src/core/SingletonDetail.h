@@ -6,29 +6,15 @@
 
 #include "core/TypeName.h"
 #include "engine/engine.h"
+#include "engine/instance_slot.h"
 #include "engine/log.h"
 #include "engine/object.h"
 
 namespace core_detail {
 
-// The class-wide slot of a plain singleton. The object is created on first use and lives for the
-// rest of the process (it is deliberately never freed at exit: managers hold engine objects that
-// must not be torn down after the engine). A test harness empties the slot through the reset
-// registry to boot a fresh game.
+// The class-wide slot of a plain singleton (the engine's instance slot).
 template <class T, class Tag>
-struct PlainSlot {
-  static inline T* instance = nullptr;
-  static inline const engine::AutoReset reset{[] {
-    T* old = instance;
-    instance = nullptr;
-    delete old;
-  }};
-  static T& Get() {
-    (void)&reset;  // odr-use: the reset registers itself at start-up
-    if (!instance) instance = new T();
-    return *instance;
-  }
-};
+using PlainSlot = engine::InstanceSlot<T, Tag>;
 
 // The class-wide slot of a scene-component singleton.
 template <class T, class Tag>

@@ -28,6 +28,9 @@ Animator::Animator(const Animator& o)
       defaultInts(o.defaultInts),
       defaultFloats(o.defaultFloats),
       defaultBools(o.defaultBools),
+      clips(o.clips),
+      clipInputs(o.clipInputs),
+      figure(o.figure),
       keepAnimatorStateOnDisable(o.keepAnimatorStateOnDisable) {}
 
 void Animator::SetTrigger(const std::string& name) {
@@ -81,6 +84,17 @@ void Animator::Rebind() {
 
 const std::string& Animator::currentState() const { return state_.empty() ? defaultState : state_; }
 
+const std::string& Animator::currentClip() const {
+  static const std::string none;
+  auto it = clips.find(currentState());
+  return it == clips.end() ? none : it->second;
+}
+
+int Animator::ClipInput(const std::string& input) const {
+  auto it = clipInputs.find(input);
+  return it == clipInputs.end() ? 0 : GetInteger(it->second);
+}
+
 void Animator::OnEnable() {
   if (wasDisabled_ && !keepAnimatorStateOnDisable) Reset();
   wasDisabled_ = false;
@@ -108,6 +122,7 @@ void Animator::Step(float scaledDt, float unscaledDt) {
 ParticleSystem::ParticleSystem(const ParticleSystem& o)
     : ComponentT<ParticleSystem>(o),
       duration(o.duration),
+      look(o.look),
       loop(o.loop),
       playOnAwake(o.playOnAwake),
       startDelay(o.startDelay),
@@ -456,10 +471,14 @@ HEXODUS_COMPONENT(Animator, [](Animator& a, FieldReader& f) {
   ReadMap(f, "ints", a.defaultInts, [](const json& v) { return v.is_number_integer(); });
   ReadMap(f, "floats", a.defaultFloats, [](const json& v) { return v.is_number(); });
   ReadMap(f, "bools", a.defaultBools, [](const json& v) { return v.is_boolean(); });
+  ReadMap(f, "clips", a.clips, [](const json& v) { return v.is_string(); });
+  ReadMap(f, "clipInputs", a.clipInputs, [](const json& v) { return v.is_string(); });
+  a.figure = f.String("figure", a.figure);
 });
 
 HEXODUS_COMPONENT(ParticleSystem, [](ParticleSystem& p, FieldReader& f) {
   p.duration = std::max(0.0f, f.Float("duration", p.duration));
+  p.look = f.String("look", p.look);
   p.loop = f.Bool("loop", p.loop);
   p.playOnAwake = f.Bool("playOnAwake", p.playOnAwake);
   p.startDelay = std::max(0.0f, f.Float("startDelay", p.startDelay));

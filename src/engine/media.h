@@ -46,6 +46,13 @@ class Animator : public ComponentT<Animator> {
   std::map<std::string, int> defaultInts;
   std::map<std::string, float> defaultFloats;
   std::map<std::string, bool> defaultBools;
+  // How the front end draws what this animator drives, from the controller data: the clip each
+  // state plays (state -> clip; a state without one plays the default, resting clip), the
+  // parameters that vary a clip (the front end's input name -> parameter name), and the kind of
+  // figure ("" for a plain one).
+  std::map<std::string, std::string> clips;
+  std::map<std::string, std::string> clipInputs;
+  std::string figure;
 
   void SetTrigger(const std::string& name);
   void ResetTrigger(const std::string& name);
@@ -64,6 +71,10 @@ class Animator : public ComponentT<Animator> {
   void Rebind();
 
   const std::string& currentState() const;
+  // The clip of the current state; "" for the default clip.
+  const std::string& currentClip() const;
+  // The integer parameter `clipInputs` names for a front-end input; 0 when none is named.
+  int ClipInput(const std::string& input) const;
   // Seconds spent in the current state (speed and update mode applied).
   float stateTime() const { return stateTime_; }
   // Triggers in the order they fired (consumed by the state machine), since the last clear.
@@ -111,6 +122,8 @@ class ParticleSystem : public ComponentT<ParticleSystem> {
   const char* TypeName() const override { return "ParticleSystem"; }
 
   float duration = 1;
+  // What the front end draws while it plays (a look it knows; "" for its default burst).
+  std::string look;
   bool loop = false;
   bool playOnAwake = true;
   float startDelay = 0;

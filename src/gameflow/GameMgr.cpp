@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "core/LocalSave.h"
 #include "core/ObjectPool.h"
 #include "core/ToolMgr.h"
@@ -14,7 +14,6 @@
 #include "engine/log.h"
 #include "engine/media.h"
 #include "gameflow/MapViewMgr.h"
-#include "gameflow/PlayState.h"
 #include "gameflow/ResultWindows.h"
 #include "gameflow/TutorialMgr.h"
 #include "sdk/analytics/AnalyticsManager.h"
@@ -70,7 +69,6 @@ void GameMgr::Init() {
   SkyBoxMaterials.clear();
   for (int i = 1; i <= kSkyCount; ++i)
     SkyBoxMaterials.push_back(ObjectPool::Instance().GetObj<engine::Material>("Materials", "Sky0" + std::to_string(i)));
-  PlayState::Register();
   RefreshRandomSky();
   LoadLevel();
 }

@@ -1,9 +1,9 @@
 #include "gameflow/MapViewMgr.h"
 
-#include "board/DataProxies.h"
-#include "board/KelTools.h"
+#include "boardscene/DataProxies.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelSource.h"
-#include "board/MapMgr.h"
+#include "boardscene/MapMgr.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"
 #include "core/ObjectPool.h"

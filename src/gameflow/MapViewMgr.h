@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/CoordMap.h"
-#include "board/LevelInfo.h"
+#include "boardscene/LevelInfo.h"
 #include "core/Singleton.h"
 #include "engine/math.h"
 #include "engine/object.h"

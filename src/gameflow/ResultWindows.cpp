@@ -8,7 +8,6 @@ namespace ResultWindows {
 
 namespace {
 struct State {
-  std::vector<Request> requests;
   DefeatState defeatState = DefeatState::OnlyBlue;
 };
 State& state() {
@@ -21,8 +20,7 @@ const engine::AutoReset reset([] {
 });
 
 void Open(const char* name) {
-  auto* e = engine::Engine::CurrentOrNull();
-  state().requests.push_back({name, e ? e->time().frameCount : 0, e ? e->time().time : 0.0f});
+  if (requestListener) requestListener(name);
   WindowMgr::Instance().OpenWindow(name);
 }
 }  // namespace
@@ -45,22 +43,5 @@ void SetDefeatState(DefeatState s) {
 }
 
 DefeatState LastDefeatState() { return state().defeatState; }
-
-const std::vector<Request>& Requests() { return state().requests; }
-
-int LastRequestFrame(const std::string& window) {
-  auto& r = state().requests;
-  for (auto it = r.rbegin(); it != r.rend(); ++it)
-    if (it->window == window) return it->frame;
-  return -1;
-}
-
-int RequestCount(const std::string& window) {
-  int n = 0;
-  for (auto& q : state().requests) n += q.window == window;
-  return n;
-}
-
-void ClearRequests() { state().requests.clear(); }
 
 }  // namespace ResultWindows

@@ -1,11 +1,10 @@
 // Opening the result windows. The windows themselves belong to the user interface; the game
-// flow asks for them by name through the window manager and records every request, which is
-// also what tools and tests look at.
+// flow asks for them by name through the window manager and tells a listener of every request
+// (tests record them).
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "gameflow/GameTypes.h"
 
@@ -14,12 +13,6 @@ namespace ResultWindows {
 inline constexpr const char* kVictory = "VictoryWindow";
 inline constexpr const char* kDefeat = "DefeatWindow";
 
-struct Request {
-  std::string window;
-  int frame = 0;      // the frame the request was made in
-  float time = 0;     // game time then
-};
-
 void OpenVictory();
 void OpenDefeat();
 // What the open defeat window offers; the window installs `defeatStateHandler` to show it.
@@ -27,10 +20,8 @@ void SetDefeatState(DefeatState state);
 DefeatState LastDefeatState();
 inline std::function<void(DefeatState)> defeatStateHandler;
 
-const std::vector<Request>& Requests();
-// Frame of the last request for `window`, -1 when none.
-int LastRequestFrame(const std::string& window);
-int RequestCount(const std::string& window);
-void ClearRequests();
+// Called with the window's name on every request, just before the window manager opens it.
+// Kept across game resets: it belongs to whoever watches the process, not to one game.
+inline std::function<void(const std::string& window)> requestListener;
 
 }  // namespace ResultWindows

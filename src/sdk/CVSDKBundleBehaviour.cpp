@@ -112,15 +112,7 @@ bool CVSDKBundleBehaviour::OverlayOn() const { return _Settings && _Settings->en
 
 void CVSDKBundleBehaviour::Update() {
   if (!OverlayOn()) return;
-  intervalFrameCount++;
-  elapsedIntervalTime += engine::time().unscaledDeltaTime;
-  if (elapsedIntervalTime >= updateInterval) {
-    fps = Fps::Round2(GetIntervalFPS());
-    frameMS = Fps::Round2(GetIntervalFrameMS());
-    intervalFrameCount = 0;
-    elapsedIntervalTime = 0;
-    fpsText = GetFPSText();
-  }
+  if (counter.Tick(engine::time().unscaledDeltaTime)) fpsText = GetFPSText();
 }
 
 OverlayLabel CVSDKBundleBehaviour::GUILabel() const {

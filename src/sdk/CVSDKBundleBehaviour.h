@@ -24,15 +24,11 @@ class CVSDKBundleBehaviour : public engine::ComponentT<CVSDKBundleBehaviour> {
 
   // Level handed to the SDK log; set per scene object.
   Internal::CVLogLevel CVLogLevel = Internal::CVLogLevel::DEBUG;
-  float fps = 0;
+  Fps::Counter counter;
   std::string fpsText;
-  float frameMS = 0;
   float curTime = 0, lastUpdate = 0;
   TextStyle gUIStyle;
   engine::Vector2 position{16, 16};
-  float elapsedIntervalTime = 0;
-  int intervalFrameCount = 0;
-  float updateInterval = 0.5f;
 
   void Awake() override;
   void Update() override;
@@ -50,9 +46,7 @@ class CVSDKBundleBehaviour : public engine::ComponentT<CVSDKBundleBehaviour> {
   // The live root component, if any.
   static CVSDKBundleBehaviour* Instance() { return _instance.get(); }
 
-  float GetIntervalFPS() const { return intervalFrameCount / elapsedIntervalTime; }
-  float GetIntervalFrameMS() const { return elapsedIntervalTime * 1000.0f / intervalFrameCount; }
-  std::string GetFPSText() const { return Fps::Text(fps, frameMS); }
+  std::string GetFPSText() const { return counter.Text(); }
   // What the GUI pass draws: the label at (40, 0, 200, 100) while the overlay is switched on.
   OverlayLabel GUILabel() const;
   const std::shared_ptr<const SDKBundleSettings>& settings() const { return _Settings; }

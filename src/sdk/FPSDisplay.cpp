@@ -24,6 +24,17 @@ std::string Text(float fps, float frameMS) {
   return "FPS: " + TwoDecimals(fps) + " (" + TwoDecimals(frameMS) + " ms)";
 }
 
+bool Counter::Tick(float unscaledDt) {
+  intervalFrameCount++;
+  elapsedIntervalTime += unscaledDt;
+  if (elapsedIntervalTime < updateInterval) return false;
+  fps = Round2(intervalFrameCount / elapsedIntervalTime);
+  frameMS = Round2(elapsedIntervalTime * 1000.0f / intervalFrameCount);
+  intervalFrameCount = 0;
+  elapsedIntervalTime = 0;
+  return true;
+}
+
 }  // namespace Fps
 
 HEXODUS_COMPONENT(FPSDisplay, [](FPSDisplay& d, engine::FieldReader& f) {
@@ -31,18 +42,11 @@ HEXODUS_COMPONENT(FPSDisplay, [](FPSDisplay& d, engine::FieldReader& f) {
   d.position = f.Vec2("position", d.position);
   d.alignment = f.Int("alignment", 0) == 1 ? FPSDisplay::Alignment::Right : FPSDisplay::Alignment::Left;
   d.colour = f.Col("colour", d.colour);
-  d.updateInterval = f.Float("updateInterval", d.updateInterval);
+  d.counter.updateInterval = f.Float("updateInterval", d.counter.updateInterval);
 });
 
 void FPSDisplay::Update() {
-  intervalFrameCount++;
-  elapsedIntervalTime += engine::time().unscaledDeltaTime;
-  if (elapsedIntervalTime >= updateInterval) {
-    fps = Fps::Round2(GetIntervalFPS());
-    frameMS = Fps::Round2(GetIntervalFrameMS());
-    intervalFrameCount = 0;
-    elapsedIntervalTime = 0;
-  }
+  counter.Tick(engine::time().unscaledDeltaTime);
   if (textMesh) {
     textMesh(GetFPSText());
   } else {

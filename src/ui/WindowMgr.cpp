@@ -5,11 +5,28 @@
 
 #include <fmt/format.h>
 
+#include "core/GameStateMgr.h"
 #include "core/LocalAssetMgr.h"
 #include "engine/log.h"
 #include "ui/BaseWindow.h"
 #include "ui/MaskItemView.h"
 #include "ui/UIRootTwoD.h"
+
+namespace {
+// One window group per state: a switch closes them all, then opens the new state's window.
+void ShowStateWindows(GameState state) {
+  auto& windows = WindowMgr::Instance();
+  for (int g = 0; g < kGameStateCount; ++g) windows.CloseGroupWindow(g);
+  switch (state) {
+    case GameState::Loading: windows.OpenWindow("LoadingWindow"); break;
+    case GameState::Main: windows.OpenWindow("MainWindow"); break;
+    case GameState::Battle: windows.OpenWindow("BattleWindow"); break;
+    case GameState::GameOver: windows.OpenWindow("GameOverWindow"); break;
+    default: break;
+  }
+}
+const bool showsStateWindows = (GameStateMgr::showStateWindows = ShowStateWindows, true);
+}  // namespace
 
 void WindowMgr::Clear() {
   allList.clear();

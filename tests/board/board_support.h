@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 

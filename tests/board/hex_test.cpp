@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "board/DataProxies.h"
-#include "board/KelTools.h"
+#include "boardscene/DataProxies.h"
+#include "boardscene/KelTools.h"
 #include "engine/log.h"
 
 using engine::Vector2Int;

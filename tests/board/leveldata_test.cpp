@@ -2,8 +2,9 @@
 
 #include <random>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelSource.h"
+#include "boardscene/LevelBuild.h"
 #include "board_support.h"
 #include "engine/engine.h"
 #include "engine/fixtures/temp_dir.h"

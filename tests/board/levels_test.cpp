@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "board/DataProxies.h"
+#include "boardscene/DataProxies.h"
 #include "board/LevelSource.h"
+#include "boardscene/LevelBuild.h"
 #include "board/LevelCheck.h"
 #include "board/Solver.h"
 #include "engine/engine.h"
@@ -220,7 +221,7 @@ TEST_F(ShippedLevels, CheckPassesOnEveryMap) {
   EXPECT_EQ(levels_.size(), 40u);
   engine::ScopedLogCapture log;
   std::ostringstream out;
-  EXPECT_EQ(CheckLevels(kLevels, kAssets, {}, out), 0) << out.str();
+  EXPECT_EQ(CheckLevels(kLevels, kAssets, {}, out, CheckBuiltFiles), 0) << out.str();
   std::istringstream lines(out.str());
   size_t passed = 0;
   for (std::string line; std::getline(lines, line);) passed += line.rfind("map ", 0) == 0 && line.ends_with(": ok");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "board/DataProxies.h"
-#include "board/LevelInfo.h"
-#include "board/MapMgr.h"
+#include "boardscene/DataProxies.h"
+#include "boardscene/LevelInfo.h"
+#include "boardscene/MapMgr.h"
 #include "board_support.h"
 
 using board_test::Entry;

@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "board/KelTools.h"
-#include "board/MoveRules.h"
+#include "boardscene/KelTools.h"
+#include "boardscene/MoveRules.h"
 #include "engine/log.h"
 
 using engine::Vector2Int;

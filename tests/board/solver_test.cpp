@@ -4,7 +4,7 @@
 #include <set>
 
 #include "board/LevelSource.h"
-#include "board/MoveRules.h"
+#include "boardscene/MoveRules.h"
 #include "board/Simulator.h"
 #include "board/Solver.h"
 #include "engine/log.h"

@@ -2,7 +2,7 @@
 
 #include "core/CoDelegator.h"
 #include "core/GameStateMgr.h"
-#include "core/Launch.h"
+#include "gameflow/Launch.h"
 #include "core/LocalSave.h"
 #include "core/ObjectPool.h"
 #include "core/Platform.h"

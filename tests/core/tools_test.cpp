@@ -9,6 +9,7 @@
 #include "core/ToolMgr.h"
 #include "core/Util.h"
 #include "engine/bridge.h"
+#include "support/RecordingBridge.h"
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/physics.h"

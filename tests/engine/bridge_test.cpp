@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/bridge.h"
+#include "support/RecordingBridge.h"
 #include "engine/engine.h"
 
 using namespace engine;

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "board/LevelSource.h"
-#include "board/MapMgr.h"
+#include "boardscene/LevelBuild.h"
+#include "boardscene/MapMgr.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"
 #include "characters/CharMoveProxy.h"
@@ -19,8 +20,9 @@
 #include "engine/registry.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "gameflow/ResultWindows.h"
+#include "support/ResultRequests.h"
 #include "engine/media.h"
 #include "support/harness.h"
 #include "ui/WindowMgr.h"

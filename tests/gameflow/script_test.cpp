@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gameflow/PlayState.h"
+#include "driver/PlayState.h"
 #include "gameflow/play_fixture.h"
 #include "ui/BaseWindow.h"
 

@@ -3,7 +3,7 @@
 #include "progression/DateText.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
-#include "progression/SignItemView.h"
+#include "ui/screens/SignItemView.h"
 #include "progression/SignMgr.h"
 #include "progression_fixture.h"
 #include "refdata/RefSign.h"

@@ -4,7 +4,7 @@
 #include "engine/screen.h"
 #include "progression/CurrencyMgr.h"
 #include "progression/GradeMgr.h"
-#include "progression/ProgressionState.h"
+#include "driver/ProgressionState.h"
 #include "progression/ScoreMgr.h"
 #include "progression/SettingsMgr.h"
 #include "progression/SignMgr.h"

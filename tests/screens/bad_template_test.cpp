@@ -5,7 +5,7 @@
 #include "screens_fixture.h"
 #include "ui/screens/RateWindow.h"
 #include "ui/screens/ResultScreens.h"
-#include "ui/screens/ScreensState.h"
+#include "driver/ScreensState.h"
 
 namespace screentest {
 namespace {

@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include "engine/bridge.h"
+#include "support/RecordingBridge.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "sdk/CVSDKBundleBehaviour.h"
-#include "sdk/services/FakeAdNetwork.h"
+#include "support/FakeAdNetwork.h"
+#include "support/FakeConsentPlatform.h"
 #include "sdk/services/SdkServices.h"
 
 namespace sdktest {

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "core/GameHost.h"
+#include "driver/PlayState.h"
+#include "driver/ScreensState.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -41,6 +43,9 @@ class TestGame {
     cfg.seed = options_.seed;
     cfg.fixedDt = options_.fixedDt;
     cfg.scene = options_.scene;
+    // The play and the screens report in the snapshot as they do in the executable.
+    PlayState::Register();
+    ScreensState::Register();
     int rc = host_.Boot(cfg);
     EXPECT_EQ(rc, ExitCode::Ok) << host_.error();
   }

@@ -17,14 +17,13 @@
 
 #include "app/option_checks.h"
 #include "board/Generator.h"
-#include "board/KelTools.h"
 #include "board/LevelCheck.h"
 #include "board/Lessons.h"
 #include "board/LevelSource.h"
 #include "board/Simulator.h"
 #include "board/Solver.h"
-#include "engine/log.h"
-#include "preview.h"
+#include "scene/build.h"
+#include "scene/preview.h"
 
 namespace fs = std::filesystem;
 using namespace board;
@@ -62,18 +61,13 @@ void EndProgress(const Solution& s) {
 int Build(const Paths& paths) {
   std::vector<LevelSource> levels;
   if (!LoadSources(paths, levels)) return 1;
-  BuiltLevels built;
   std::vector<std::string> problems;
-  if (!BuildLevels(levels, built, problems, paths.assets)) {
+  std::size_t changed = 0;
+  if (!levels_tool::BuildLevelFiles(levels, paths.assets, problems, changed)) {
     PrintProblems(problems);
     return 1;
   }
-  auto stale = StaleFiles(built, paths.assets);
-  if (!WriteBuiltLevels(built, paths.assets, problems)) {
-    PrintProblems(problems);
-    return 1;
-  }
-  std::cout << "built " << levels.size() << " maps into " << paths.assets << " (" << stale.size() << " files changed)\n";
+  std::cout << "built " << levels.size() << " maps into " << paths.assets << " (" << changed << " files changed)\n";
   return 0;
 }
 
@@ -87,7 +81,7 @@ int Check(const Paths& paths, size_t stateLimit) {
     reported = true;
   };
   std::ostringstream report;
-  int failures = CheckLevels(paths.levels, paths.assets, options, report);
+  int failures = CheckLevels(paths.levels, paths.assets, options, report, levels_tool::BuiltFilesCheck());
   if (reported) std::fprintf(stderr, "\n");
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   char took[32];
@@ -322,14 +316,7 @@ int main(int argc, char** argv) {
   preview->add_option("OUT", previewOut, "PNG file to write")->required();
   CLI11_PARSE(app, argc, argv);
 
-  // The tool's own report goes to stdout; the game layers' log lines only matter when they warn.
-  engine::Log::ClearSinks();
-  struct WarnSink : engine::LogSink {
-    void Write(const engine::LogLine& l) override {
-      if (l.level != engine::LogLevel::Info) std::cerr << engine::LogLevelName(l.level) << ": " << l.text << "\n";
-    }
-  };
-  engine::Log::AddSink(std::make_shared<WarnSink>());
+  levels_tool::RouteSceneLog();
 
   if (*build) return Build(paths);
   if (*check) return Check(paths, stateLimit);

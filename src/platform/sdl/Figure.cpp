@@ -16,7 +16,7 @@ void Idle(const FigureInput& in, FigurePose& p) {
   float breath = std::sin(2 * kPi * in.time / 1.8f);
   p.squash = 1 + 0.012f * breath;
   p.armRoll[0] = p.armRoll[1] = 6 + 2 * breath;
-  // A short gesture whenever "IdleIndex" picks a new value, so the board never stands frozen.
+  // A short gesture whenever the gesture input picks a new value, so the board never stands frozen.
   float u = in.idleTime, w = Pulse(u, 1.0f);
   int i = in.idleIndex;
   if (i >= 60 && i < 75) {  // looks left and right
@@ -75,7 +75,7 @@ void Flail(const FigureInput& in, FigurePose& p) {
 
 FigurePose PoseFor(const FigureInput& in) {
   FigurePose p;
-  const std::string& s = in.state;
+  const std::string& s = in.clip;
   float t = in.stateTime;
   if (in.limp) {
     p.face = FaceKind::Dizzy;
@@ -89,27 +89,27 @@ FigurePose PoseFor(const FigureInput& in) {
     p.legRoll[1] = 12;
     p.headX = 28;
     p.headZ = 18;
-  } else if (s == "Fall") {
+  } else if (s == "fall") {
     Flail(in, p);
-  } else if (s == "Walk" || (in.groundSpeed > 0.3f && s != "ReadyToClear" && !in.rider)) {
+  } else if (s == "walk" || (in.groundSpeed > 0.3f && s != "duck" && !in.rider)) {
     FigureInput w = in;
-    if (s != "Walk") w.stateTime = in.time;
+    if (s != "walk") w.stateTime = in.time;
     Walk(w, p);
-  } else if (s == "Hit" && t < 0.8f) {  // the walker runs into someone and recoils
+  } else if (s == "recoil" && t < 0.8f) {  // the walker runs into someone and recoils
     float k = t < 0.12f ? t / 0.12f : std::max(0.0f, 1 - (t - 0.12f) / 0.68f);
     p.leanX = -24 * k;
     p.headX = -12 * k;
     p.armPitch[0] = p.armPitch[1] = 70 * k;
     p.armRoll[0] = p.armRoll[1] = 6 + 30 * k;
     p.face = k > 0.2f ? FaceKind::Shocked : FaceKind::Calm;
-  } else if (s == "Hitted" && t < 1.3f) {  // bumped: staggers and wobbles
+  } else if (s == "stagger" && t < 1.3f) {  // bumped: staggers and wobbles
     float k = 1 - Ramp(t, 1.3f);
     p.leanX = -12 * k;
     p.leanZ = 16 * std::sin(t * 17) * k;
     p.armRoll[0] = p.armRoll[1] = 6 + 55 * k;
     p.armPitch[0] = p.armPitch[1] = 25 * k;
     p.face = FaceKind::Shocked;
-  } else if (s == "ReadyToClear") {  // the hammer is coming: ducks with its arms over its head
+  } else if (s == "duck") {  // the hammer is coming: ducks with its arms over its head
     float k = Ramp(t, 0.15f);
     p.squash = 1 - 0.12f * k;
     p.headX = 18 * k;
@@ -117,7 +117,7 @@ FigurePose PoseFor(const FigureInput& in) {
     p.armRoll[0] = p.armRoll[1] = 6 + 18 * k;
     p.legRoll[0] = p.legRoll[1] = 10 * k;
     p.face = FaceKind::Shocked;
-  } else if (s == "Stop" && t < 0.35f) {  // halts with a little settle
+  } else if (s == "settle" && t < 0.35f) {  // halts with a little settle
     float k = Pulse(t, 0.35f);
     p.squash = 1 - 0.08f * k;
     p.leanX = -7 * k;
@@ -131,7 +131,7 @@ FigurePose PoseFor(const FigureInput& in) {
     p.legPitch[0] = p.legPitch[1] = 75;
     p.legRoll[0] = p.legRoll[1] = 38;
     p.bob = 0.02f * std::fabs(std::sin(in.time * 7));
-    if (s != "Fall" && !in.limp) {
+    if (s != "fall" && !in.limp) {
       p.armPitch[0] = 150 + 18 * std::sin(in.time * 6);
       p.armPitch[1] = 150 - 18 * std::sin(in.time * 6);
       p.armRoll[0] = p.armRoll[1] = 28;

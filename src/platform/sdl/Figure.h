@@ -13,13 +13,15 @@ namespace platform {
 
 // What the figure shows, read from the animator and the objects around it.
 struct FigureInput {
-  std::string state = "Idle";  // the animator's current state
-  float stateTime = 0;         // seconds in it
-  int idleIndex = 0;           // "IdleIndex" (0..99) picks an idle gesture
-  float idleTime = 0;          // seconds since "IdleIndex" last changed
-  int fallType = 0;            // "FallType" (0..2): how the figure flails while falling
+  // The clip the animator's data names for its state: "walk", "fall", "recoil" (ran into
+  // someone), "stagger" (bumped), "duck" (braces for a blow), "settle" (halts), or "" to rest.
+  std::string clip;
+  float stateTime = 0;         // seconds in the state
+  int idleIndex = 0;           // the "gesture" input (0..99) picks a resting gesture
+  float idleTime = 0;          // seconds since the gesture input last changed
+  int fallType = 0;            // the "flail" input (0..2): how the figure flails while falling
   bool limp = false;           // the ragdoll has taken over (knocked out)
-  bool rider = false;          // a small figure riding on another one's head
+  bool rider = false;          // a small figure riding on another one's head (figure "rider")
   float time = 0;              // a running clock for loops that outlast a state
   // Moving over the ground (units per second): a figure carried along by a move, whatever its
   // animator says (the walk back after a bump), walks.

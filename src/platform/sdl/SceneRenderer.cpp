@@ -49,12 +49,6 @@ std::array<Color, 7> SlotColours(const Material* m) {
   return c;
 }
 
-bool UnderRideModel(const engine::Transform* t) {
-  for (; t; t = t->parent())
-    if (t->gameObject()->name() == "RideModel") return true;
-  return false;
-}
-
 // The object whose whole hierarchy sorts as one: the top-most ragdoll above (a character with
 // its rider), else the object itself.
 uint64_t SortGroup(const GameObject& go) {
@@ -205,13 +199,13 @@ void SceneRenderer::Collect(engine::Engine& e) {
             it.group = SortGroup(go);
             FigureInput in;
             in.time = now;
-            in.rider = UnderRideModel(&t);
             if (auto ragdoll = go.GetComponentInParent<engine::RagdollController>()) in.limp = ragdoll->isDead();
             if (auto anim = go.GetComponentInParent<engine::Animator>()) {
-              in.state = anim->currentState();
+              in.clip = anim->currentClip();
+              in.rider = anim->figure == "rider";
               in.stateTime = anim->stateTime();
-              in.fallType = anim->GetInteger("FallType");
-              int idle = anim->GetInteger("IdleIndex");
+              in.fallType = anim->ClipInput("flail");
+              int idle = anim->ClipInput("gesture");
               IdleTrack& track = idle_[anim->InstanceId()];
               if (track.index != idle) {
                 if (track.index >= 0) track.since = now;
@@ -272,12 +266,12 @@ void SceneRenderer::CollectEffect(GameObject& go, const engine::ParticleSystem& 
     m->SetColor({1, 0.9f, 0.4f, 1});
     return m;
   }();
-  const std::string& name = go.name();
+  // The effect's look comes from its data: a speech bubble with a face, or else a spark burst.
   Item it;
   bool emoji = true;
-  if (name.find("Disappointed") != std::string::npos || name.find("Sad") != std::string::npos) {
+  if (ps.look == "emoji_disappointed") {
     it.mesh = sad;
-  } else if (name.find("Shock") != std::string::npos || name.find("Emoji") != std::string::npos) {
+  } else if (ps.look == "emoji_shocked") {
     it.mesh = shocked;
   } else {
     it.mesh = spark;

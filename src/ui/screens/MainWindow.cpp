@@ -3,7 +3,6 @@
 #include "engine/registry.h"
 #include "sdk/SDKBundleSettings.h"
 #include "ui/screens/ScreenControls.h"
-#include "ui/screens/ScreensState.h"
 
 HEXODUS_COMPONENT(MainWindow);
 
@@ -12,7 +11,6 @@ constexpr const char* kMainWindowOwner = "MainWindow";
 }
 
 void MainWindow::InitCtrl() {
-  ScreensState::Register();
   auto* go = gameObject();
   if (auto panel = screens::FindObject(go, "MainWindow", kMainWindowOwner))
     mainPanel = std::make_unique<MainWin_MainPanel>(panel.get());

@@ -1,0 +1,48 @@
+// The level-data file (Resources/MapData/combinedData.json): its records, reader and writer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
+// ---- level-data file records (member names are the file's) ----
+
+struct VectorStringPair {
+  engine::Vector2Int key;
+  std::string value;
+};
+
+struct MapDataEntry {
+  int levelIndex = 0;
+  std::vector<VectorStringPair> data;
+};
+
+struct CombinedDataWrapper {
+  std::vector<MapDataEntry> mapsData;
+  std::vector<MapDataEntry> charsData;
+};
+
+namespace board {
+
+// Tile and character coordinates lie within -kMaxCoordinate..kMaxCoordinate on both axes (level
+// sources and the level-data file alike): far beyond any board a screen shows, and far from
+// int's end, so neighbour steps and sizes never overflow. Beyond it a coordinate is refused.
+inline constexpr int kMaxCoordinate = 1000;
+// A map holds at most this many tiles (a move names its tile in 16 bits).
+inline constexpr int kMaxTiles = 65535;
+
+// Reads the level-data text. A document that is not JSON, or not an object, is refused (false;
+// one problem naming the parse error and its position). Bad parts inside an acceptable
+// document are skipped, each with one problem line naming where and what; a repeated
+// coordinate inside one "data" array keeps the later pair.
+bool ParseCombinedData(std::string_view text, const std::string& source, CombinedDataWrapper& out,
+                       std::vector<std::string>& problems);
+// The document, indented, members in file order.
+std::string WriteCombinedData(const CombinedDataWrapper& data);
+
+// The first entry for a level in one array, or null.
+const MapDataEntry* FindEntry(const std::vector<MapDataEntry>& entries, int levelIndex);
+
+}  // namespace board
