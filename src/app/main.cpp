@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/option_checks.h"
+#include "cli/option_checks.h"
 #include "driver/script.h"
 #include "core/GameHost.h"
 #include "engine/log.h"
@@ -16,6 +16,7 @@
 #include "engine/prefs.h"
 #include "refdata/LanguageMgr.h"
 #include "driver/Snapshot.h"
+#include "ui/CVMsgTipWindow.h"
 #include "sdk/SdkCommandLine.h"
 #include "driver/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
     return sdk::ConfigureSdkServices(sdkOptions, error);
   };
   RegisterSnapshot();
+  cfg.showTip = [](const std::string& text) {
+    if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
+  };
   UseAssetsBesideExecutable();
   GameHost host;
   if (int rc = host.SetUpLog(cfg); rc != ExitCode::Ok) {

@@ -18,7 +18,6 @@
 #include "engine/paths.h"
 #include "engine/scene_loader.h"
 #include "engine/ui_events.h"
-#include "ui/CVMsgTipWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -361,9 +360,9 @@ int GameHost::Quit() {
   auto& store = engine::Prefs::Get();
   if (!quit_) {
     quit_ = true;
-    if (!store.RetryPending()) {
+    if (!store.RetryPending() && config_.showTip) {
       // The player learns it in the window before it closes (and the last screenshot shows it).
-      CVMsgTipWindow::Instance()->ShowTip(kUnsavedTip);
+      config_.showTip(kUnsavedTip);
       RunFrames(kUnsavedTipFrames);
     }
     if (config_.beforeQuit) config_.beforeQuit();

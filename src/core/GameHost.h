@@ -47,6 +47,8 @@ struct GameConfig {
   // Runs once when the game quits, before the quit callbacks (front ends take their last
   // screenshot of the scene as the last frame left it).
   std::function<void()> beforeQuit;
+  // Shows a one-line message to the player (the window's tip); a quiet run leaves it empty.
+  std::function<void(const std::string&)> showTip;
   // Runs once the engine and the store are up, before the main scene is loaded (outside services
   // are installed here). Returning false fails the boot as a usage error with the message.
   std::function<bool(std::string& error)> beforeScene;

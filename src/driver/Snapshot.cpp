@@ -5,7 +5,7 @@
 #include "driver/ProgressionState.h"
 #include "driver/ScreensState.h"
 #include "sdk/SdkCommandLine.h"
-#include "ui/VisibleTexts.h"
+#include "driver/VisibleTexts.h"
 #include "ui/WindowMgr.h"
 
 void RegisterSnapshot() {

@@ -3,6 +3,8 @@
 #include "core/SoundMgr.h"
 #include "engine/ui_events.h"
 #include "progression/SettingsMgr.h"
+#include "ui/BaseWindow.h"
+#include "ui/WindowMgr.h"
 
 namespace GameSound {
 
@@ -13,6 +15,12 @@ void Play(const std::string& name) {
 
 void Start() {
   engine::Button::onAnyClick = [](engine::Button&) { Play(Button); };
+  // Dialogs open with a sound; the result windows have their own, the screens none.
+  WindowMgr::Instance().onOpen = [](BaseWindow& win, const std::string& name) {
+    if (win.windowInfo().windowType != WindowType::Normal && name != "VictoryWindow" && name != "DefeatWindow" &&
+        name != "GameOverWindow")
+      Play(Window);
+  };
   if (!SoundMgr::HasInstance()) return;
   auto& sm = SoundMgr::Instance();
   // The sources are made on the manager's first frame; make sure they exist now.

@@ -8,6 +8,7 @@
 // object is named "Win_<name>". The open windows, in opening order, are `openList`.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +30,8 @@ class WindowMgr : public Singleton<WindowMgr> {
   std::vector<std::string> openList;
   // The masks, in creation order.
   std::vector<std::shared_ptr<MaskItemView>> maskItemViewList;
+  // Told as each window opens, by name (the game's sound layer plays its dialog sound here).
+  std::function<void(BaseWindow&, const std::string&)> onOpen;
 
   void Init() {}
   // Forgets every window and mask without destroying any object.

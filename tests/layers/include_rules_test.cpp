@@ -111,7 +111,7 @@ std::vector<std::string> Violations(const std::vector<Layer>& layers, const File
         out.push_back(where + "the engine knows nothing of the game");
       else if (from == "hexodus_board" && !StartsWith(target, "board/") && target != "engine/math.h")
         out.push_back(where + "the board's rules use nothing of the engine but its math header");
-      else if (levelRules && !StartsWith(target, "board/"))
+      else if (levelRules && !StartsWith(target, "board/") && !StartsWith(target, "cli/"))
         out.push_back(where + "the level tool's rules commands use only the board's rules (scene work goes in scene/)");
       else if (!from.empty() && !to.empty() && !reach.count(to))
         out.push_back(where + from + " does not declare a use of " + to);

@@ -3,7 +3,7 @@
 // board left exactly as it was.
 #include "core/GameHost.h"
 #include "core/Util.h"
-#include "progression/ProgressionState.h"
+#include "driver/ProgressionState.h"
 #include "progression/SettingsMgr.h"
 #include "refdata/LanguageMgr.h"
 #include "screens_fixture.h"

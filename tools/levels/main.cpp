@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_checks.h"
+#include "cli/option_checks.h"
 #include "board/Generator.h"
 #include "board/LevelCheck.h"
 #include "board/Lessons.h"

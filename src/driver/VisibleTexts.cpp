@@ -1,4 +1,4 @@
-#include "ui/VisibleTexts.h"
+#include "driver/VisibleTexts.h"
 
 #include "engine/ui.h"
 #include "ui/BaseWindow.h"
