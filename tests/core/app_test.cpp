@@ -29,7 +29,7 @@ class AppTest : public ::testing::Test {
   int Run(const std::string& args, const std::string& env = "") {
     // Every run is offscreen: test machines have no display.
     std::string all = args.find("--headless") == std::string::npos ? "--headless " + args : args;
-    return testsupport::RunGame(all, env, dir / "stderr.txt", err);
+    return testsupport::RunGame(all, env, err);
   }
   nlohmann::ordered_json State(const fs::path& p) {
     std::ifstream f(p);

@@ -8,10 +8,12 @@
 #include "engine/fixtures/temp_dir.h"
 #include "engine/log.h"
 #include "sdk/services/AnalyticsServices.h"
+#include "support/fault_watch.h"
 
 namespace fs = std::filesystem;
 
 TEST(EventLogFile, LinesTheFileRefusesAreKeptAndWrittenLater) {
+  testsupport::ExpectError("the file takes no more lines");
   engine::ScopedLogCapture logs;
   engine::Engine e;
   testing_support::TempDir tmp;

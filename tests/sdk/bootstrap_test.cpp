@@ -5,6 +5,7 @@
 #include "sdk/CVSDKTime.h"
 #include "sdk/EnvironmentSettings.h"
 #include "sdk/Tracking.h"
+#include "support/fault_watch.h"
 
 using namespace Corvalt::Bundles::Internal;
 
@@ -51,6 +52,7 @@ TEST_F(BootstrapTest, StoreInstallStartsTheLayerInOrder) {
 }
 
 TEST_F(BootstrapTest, OtherInstallSourcesLeaveProductAnalyticsOff) {
+  testsupport::ExpectError("CheckKey failed");
   struct Case {
     const char* name;
     std::function<void()> script;
@@ -74,6 +76,9 @@ TEST_F(BootstrapTest, OtherInstallSourcesLeaveProductAnalyticsOff) {
 }
 
 TEST_F(BootstrapTest, OnlyOneRootAndOnlyWithSettings) {
+  testsupport::ExpectError("CheckKey failed: no installer package name");
+  testsupport::ExpectError("Can't find CVSDKBundle Settings file.");
+  testsupport::ExpectError("CVSDKBundle prefab HAS to be at the ROOT level!");
   auto first = CreateRoot();
   auto second = CreateRoot();
   EXPECT_FALSE(second);  // destroyed itself
@@ -98,6 +103,7 @@ TEST_F(BootstrapTest, OnlyOneRootAndOnlyWithSettings) {
 }
 
 TEST_F(BootstrapTest, FrameRateOverlay) {
+  testsupport::ExpectError("CheckKey failed: no installer package name");
   UseSettings("\"enableFPS\": true");
   auto root = CreateRoot();
   auto* b = CVSDKBundleBehaviour::Instance();

@@ -5,6 +5,7 @@
 #include "sdk/CrashCallBack.h"
 #include "sdk/EventValue.h"
 #include "sdk/SDKBundleSettings.h"
+#include "support/fault_watch.h"
 
 using namespace Corvalt::Bundles::Internal;
 using engine::LogLevel;
@@ -15,6 +16,7 @@ namespace {
 class LogTest : public SdkTest {};
 
 TEST_F(LogTest, LevelsFilterTheLayersLines) {
+  testsupport::ExpectError("SDKBundle/T: error line");
   struct Case {
     std::optional<CVLogLevel> level;  // nullopt: before Initialize
     bool info, warning;
@@ -36,6 +38,7 @@ TEST_F(LogTest, LevelsFilterTheLayersLines) {
 }
 
 TEST_F(LogTest, DisablingSilencesTheWholeEngineLog) {
+  testsupport::ExpectError("SDKBundle/T: sdk line");
   CVLog::DisableLogs();
   EXPECT_FALSE(CVLog::IsLogsEnabled());
   engine::Log::Info("game line");
@@ -106,6 +109,8 @@ TEST_F(SettingsTest, LoadedOnceAndRetriedWhileMissing) {
 }
 
 TEST_F(SettingsTest, BadMembersKeepTheirDefaultsAndNeverShowValues) {
+  testsupport::ExpectError("SDKBundle/Settings: the member");
+  testsupport::ExpectError("SDKBundle/Settings.json: malformed JSON");
   UseSettings("\"interstitialIntervalTime\": \"ten\", \"SingularSecretkey\": 123456789, \"enableBanner\": true");
   EXPECT_EQ(SDKBundle::GetInterIntervalTime(), 10.0f);
   EXPECT_EQ(SDKBundle::GetSingularSecretkey(), "");
@@ -119,6 +124,7 @@ TEST_F(SettingsTest, BadMembersKeepTheirDefaultsAndNeverShowValues) {
 }
 
 TEST_F(SettingsTest, ReportingHelpersAndTheValueCountCheck) {
+  testsupport::ExpectError("SDKBundle/Event Error: More than  4 events count");
   StoreInstall(true);
   SDKBundle::GameSuccess("7");
   SDKBundle::GameLevelEvent(1, 12);

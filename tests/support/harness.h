@@ -6,6 +6,7 @@
 //   game.RunFrames(1);             // Launch starts: Loading, managers, Main
 //   EXPECT_EQ(GameStateMgr::Instance().curState, GameState::Main);
 //   EXPECT_TRUE(game.log().Contains("..."));
+//   game.ExpectError("...");      // an error line the test provokes; any other fails the test
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "support/fault_watch.h"
 
 namespace harness {
 
@@ -41,6 +43,9 @@ class TestGame {
     cfg.seed = options_.seed;
     cfg.fixedDt = options_.fixedDt;
     cfg.scene = options_.scene;
+    // The desktop stand-in answers the install-source check as a side-loaded install does, and
+    // the SDK layer logs that as a failed check by design.
+    testsupport::ExpectError("CheckKey failed: no installer package name");
     int rc = host_.Boot(cfg);
     EXPECT_EQ(rc, ExitCode::Ok) << host_.error();
   }
@@ -67,6 +72,8 @@ class TestGame {
   const std::shared_ptr<engine::MemoryPreferenceStore>& storePtr() const { return options_.store; }
   engine::FixedWallClock& clock() { return *clock_; }
   engine::ScopedLogCapture& log() { return log_; }
+  // Declares an error line this test provokes on purpose (see support/fault_watch.h).
+  void ExpectError(std::string_view text) { testsupport::ExpectError(text); }
 
  private:
   Options options_;
