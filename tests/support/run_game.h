@@ -33,8 +33,11 @@ namespace testsupport {
 inline const std::string kGame = HEXODUS_GAME_EXE;
 inline const std::filesystem::path kSourceAssets = std::filesystem::path(HEXODUS_SOURCE_DIR) / "assets";
 inline const std::string& GameBinary() { return kGame; }
+// The level tool, for the tests of its commands.
+inline const std::string kLevelsTool = HEXODUS_LEVELS_EXE;
 
 struct Launch {
+  std::string program = kGame;    // the game unless a test runs another tool of the build
   std::vector<std::string> args;  // after the program name
   // Instead of `args`: the arguments as shell words in one string (each quoted by the test),
   // and a prefix for `env` such as "VAR=value" or "-u DISPLAY"; run through /bin/sh.
@@ -124,8 +127,8 @@ class GameProcess {
   }
 
   void Start(const Launch& l) {
-    if (!std::filesystem::exists(kGame)) {
-      ADD_FAILURE() << "the game executable " << kGame << " is missing: build the hexodus target";
+    if (!std::filesystem::exists(l.program)) {
+      ADD_FAILURE() << "the executable " << l.program << " is missing: build it first";
       reaped_ = true;
       return;
     }
@@ -136,10 +139,10 @@ class GameProcess {
       ::close(outPipe[1]);
       return;
     }
-    std::vector<std::string> argStore{kGame};
+    std::vector<std::string> argStore{l.program};
     argStore.insert(argStore.end(), l.args.begin(), l.args.end());
     const bool shell = !l.shellArgs.empty() || !l.shellEnv.empty();
-    if (shell) argStore = {"/bin/sh", "-c", "exec env " + l.shellEnv + " '" + kGame + "' " + l.shellArgs};
+    if (shell) argStore = {"/bin/sh", "-c", "exec env " + l.shellEnv + " '" + l.program + "' " + l.shellArgs};
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -154,7 +157,7 @@ class GameProcess {
         rlimit r{*l.fileSizeLimit, *l.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &r);
       }
-      ::execv(shell ? "/bin/sh" : kGame.c_str(), argv.data());
+      ::execv(shell ? "/bin/sh" : l.program.c_str(), argv.data());
       ::_exit(127);
     }
     ::close(outPipe[1]);
