@@ -93,9 +93,10 @@ TEST_F(SettingsTest, ShippedRecordCarriesEveryMember) {
   auto j = nlohmann::json::parse(in)["settings"];
   j.erase("type");
   EXPECT_EQ(j.size(), 25u);
-  EXPECT_FALSE(log.Contains(LogLevel::Error, "SDKBundle/Settings"));
   ASSERT_TRUE(SDKBundleSettings::Load());
   EXPECT_NE(SDKBundle::GetInterUnitID(), "");
+  // Every member was read as what it should be.
+  for (auto& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
 
 TEST_F(SettingsTest, LoadedOnceAndRetriedWhileMissing) {
