@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/random.h"
+
 namespace engine {
 
 namespace {
@@ -131,13 +133,13 @@ int Engine::RandomRange(int lo, int hi) {
     double v = scripted_[scriptedPos_++];
     return int(std::clamp<double>(v, lo, hi - 1));
   }
-  return std::uniform_int_distribution<int>(lo, hi - 1)(rng_);
+  return int(int64_t(lo) + int64_t(DrawBelow(rng_, uint32_t(int64_t(hi) - int64_t(lo)))));
 }
 
 float Engine::RandomRange(float lo, float hi) {
   if (hi < lo) std::swap(lo, hi);
   if (scriptedPos_ < scripted_.size()) return float(std::clamp<double>(scripted_[scriptedPos_++], lo, hi));
-  return lo + (hi - lo) * std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
+  return lo + (hi - lo) * DrawUnitFloat(rng_);
 }
 
 float Engine::RandomValue() { return RandomRange(0.0f, 1.0f); }
