@@ -106,6 +106,15 @@ int main(int argc, char** argv) {
   app.add_option("--font-dir", fontDir, "Folder of the DejaVu fonts (default: $HEXODUS_FONT_DIR or the system's)");
   app.add_flag("--gpu", gpu, "Draw the window with the GPU (default: the software renderer screenshots use)");
   app.add_flag("--mute", mute, "No sound");
+  std::string assetsDir;
+  app.add_option("--assets", assetsDir, "The assets folder, holding Resources/ and Scenes/ (sets $HEXODUS_ASSETS)")
+      ->check([](const std::string& v) {
+        std::error_code ec;
+        return std::filesystem::is_directory(std::filesystem::path(v) / "Resources", ec)
+                   ? std::string()
+                   : "\"" + v + "\" is not an assets folder: it has no Resources folder";
+      });
+  app.footer(kScriptHelp);
 
   try {
     app.parse(argc, argv);
@@ -129,6 +138,7 @@ int main(int argc, char** argv) {
   RegisterProgressionStateOut();
   StateOut::Register("", [] { return nlohmann::ordered_json(sdk::SdkStateOut()); });
   StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
+  if (!assetsDir.empty()) setenv("HEXODUS_ASSETS", std::filesystem::absolute(assetsDir).c_str(), 1);
   UseAssetsBesideExecutable();
   GameHost host;
 
