@@ -118,6 +118,15 @@ int main(int argc, char** argv) {
   app.add_option("--font-dir", fontDir, "Folder of the DejaVu fonts (default: $HEXODUS_FONT_DIR or the system's)");
   app.add_flag("--gpu", gpu, "Draw the window with the GPU (default: the software renderer screenshots use)");
   app.add_flag("--mute", mute, "No sound");
+  std::string assetsDir;
+  app.add_option("--assets", assetsDir, "The assets folder, holding Resources/ and Scenes/ (sets $HEXODUS_ASSETS)")
+      ->check([](const std::string& v) {
+        std::error_code ec;
+        return std::filesystem::is_directory(std::filesystem::path(v) / "Resources", ec)
+                   ? std::string()
+                   : "\"" + v + "\" is not an assets folder: it has no Resources folder";
+      });
+  app.footer(kScriptHelp);
 
   // An empty value is a mistake, never "not given": `--data-dir "$UNSET"` must not write to the
   // player's real data folder.
@@ -156,6 +165,7 @@ int main(int argc, char** argv) {
   cfg.showTip = [](const std::string& text) {
     if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
   };
+  if (!assetsDir.empty()) setenv("HEXODUS_ASSETS", std::filesystem::absolute(assetsDir).c_str(), 1);
   UseAssetsBesideExecutable();
   GameHost host;
   if (int rc = host.SetUpLog(cfg); rc != ExitCode::Ok) {

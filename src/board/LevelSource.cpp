@@ -203,6 +203,8 @@ bool ValidateLevelSource(const LevelSource& level, std::vector<std::string>& pro
   }
   if (!tiles.count({0, 0})) problems.push_back(f + ": tile: no tile at (0, 0); every map needs its base tile");
   if (tiles.size() < 2) problems.push_back(f + ": tile: a map needs at least two tiles");
+  // A board without characters is never emptied, so the level could never be won or lost.
+  if (level.chars.empty()) problems.push_back(f + ": char: a map needs at least one character; with none it never ends");
 
   // Tiles not joined to (0, 0) are invisible to the authoring scan.
   if (tiles.count({0, 0})) {

@@ -98,20 +98,19 @@ nlohmann::ordered_json StateOut::Collect() {
 namespace {
 // The default log file is rotated at about this size (one older file is kept).
 constexpr long kLogFileBytes = 1024 * 1024;
-// A wall clock that starts at a given moment and runs on with real time.
+// A wall clock that starts at a given moment and runs on with the game loop's own time, so a
+// headless run (faster than real time) stamps its events as the game lived them, and the same
+// run gives the same stamps.
 class StartedClock : public engine::WallClock {
  public:
-  explicit StartedClock(int64_t startUtc) : start_(startUtc), t0_(std::chrono::steady_clock::now()) {}
-  int64_t NowUtcSeconds() const override {
-    auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0_).count();
-    return start_ + elapsed;
-  }
+  StartedClock(int64_t startUtc, const engine::Engine& e) : start_(startUtc), engine_(e) {}
+  int64_t NowUtcSeconds() const override { return start_ + int64_t(engine_.time().realtimeSinceStartup); }
   // The given date is the local date: the game's local zone is UTC for such runs.
   int LocalOffsetSeconds(int64_t) const override { return 0; }
 
  private:
   int64_t start_;
-  std::chrono::steady_clock::time_point t0_;
+  const engine::Engine& engine_;
 };
 
 // Sends warnings and errors on to another sink (stderr while the full log goes to a file).
@@ -308,7 +307,7 @@ int GameHost::Boot(const GameConfig& config) {
   if (config_.clock)
     engine_->SetClock(config_.clock);
   else if (!config_.today.empty())
-    engine_->SetClock(std::make_shared<StartedClock>(todayUtc));
+    engine_->SetClock(std::make_shared<StartedClock>(todayUtc, *engine_));
   engine_->Seed(config_.seed ? *config_.seed : std::random_device{}());
 
   if (int rc = OpenStore(); rc != ExitCode::Ok) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class GameHost;
 
@@ -11,6 +12,12 @@ struct PlayOptions {
   std::optional<int> autoplay;  // levels to play with the solver
   bool any() const { return !inputFile.empty() || autoplay.has_value(); }
 };
+
+// The script language and the environment, for --help.
+extern const char* const kScriptHelp;
+
+// The full scene paths of the user-interface buttons a tap can reach now, as "tap-ui" takes them.
+std::vector<std::string> TappableUiPaths();
 
 // Runs the session on a booted host, then its configured frames or seconds (if any), then quits.
 // Returns the exit code: 0, 1 when autoplay did not win every level, 2 for a script that stops

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "engine/portable_random.h"
+#include "engine/random.h"
 
 namespace engine {
 
@@ -133,13 +133,13 @@ int Engine::RandomRange(int lo, int hi) {
     double v = scripted_[scriptedPos_++];
     return int(std::clamp<double>(v, lo, hi - 1));
   }
-  return portable_random::UniformInt(rng_, lo, hi - 1);
+  return int(int64_t(lo) + int64_t(DrawBelow(rng_, uint32_t(int64_t(hi) - int64_t(lo)))));
 }
 
 float Engine::RandomRange(float lo, float hi) {
   if (hi < lo) std::swap(lo, hi);
   if (scriptedPos_ < scripted_.size()) return float(std::clamp<double>(scripted_[scriptedPos_++], lo, hi));
-  return lo + (hi - lo) * portable_random::CanonicalFloat(rng_);
+  return lo + (hi - lo) * DrawUnitFloat(rng_);
 }
 
 float Engine::RandomValue() { return RandomRange(0.0f, 1.0f); }

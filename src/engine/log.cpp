@@ -14,6 +14,7 @@ struct LogState {
   std::mutex mu;
   bool enabled = true;
   std::vector<std::shared_ptr<LogSink>> sinks{std::make_shared<StderrSink>()};
+  std::shared_ptr<LogSink> watcher;
 };
 LogState& state() {
   static LogState s;
@@ -155,12 +156,15 @@ std::string Printable(std::string_view text, size_t maxQuoted, size_t maxTotal) 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = state();
   std::vector<std::shared_ptr<LogSink>> sinks;
+  std::shared_ptr<LogSink> watcher;
   {
     std::lock_guard<std::mutex> g(s.mu);
-    if (!s.enabled) return;
-    sinks = s.sinks;
+    watcher = s.watcher;
+    if (s.enabled) sinks = s.sinks;
   }
+  if (!watcher && sinks.empty()) return;
   LogLine line{level, Printable(text)};
+  if (watcher) watcher->Write(line);
   for (auto& sink : sinks) sink->Write(line);
 }
 
@@ -189,6 +193,17 @@ void Log::ResetToDefault() {
   std::lock_guard<std::mutex> g(state().mu);
   state().enabled = true;
   state().sinks = {std::make_shared<StderrSink>()};
+}
+
+void Log::SetWatcher(std::shared_ptr<LogSink> sink) {
+  std::lock_guard<std::mutex> g(state().mu);
+  state().watcher = std::move(sink);
+}
+
+std::string SourceSuffix(const std::source_location& at) {
+  std::string_view file = at.file_name();
+  if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  return fmt::format(" ({}:{})", file, at.line());
 }
 
 ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<CaptureSink>()) {

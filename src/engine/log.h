@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,10 @@ class Log {
   static void ClearSinks();
   // Restores the default: enabled, one stderr sink.
   static void ResetToDefault();
+
+  // One sink outside the list that sees every line, whatever the switch and the sinks say:
+  // the test suite's watch for errors nobody expected. Null removes it.
+  static void SetWatcher(std::shared_ptr<LogSink> sink);
 };
 
 // Installs a capture sink for the lifetime of the object and removes the stderr sink,
@@ -125,11 +130,14 @@ class ScopedLogCapture {
   std::vector<std::shared_ptr<LogSink>> saved_;
 };
 
-// Runs f; an exception escaping it is logged as an error naming `where`, and swallowed.
-// This is the boundary every engine callback goes through, so one faulty callback never
-// stops the frame.
+// Runs f; an exception escaping it is logged as an error naming `where` and the guard's own
+// place in the source, and swallowed. This is the boundary every engine callback goes through,
+// so one faulty callback never stops the frame.
 template <class F>
-bool Guard(const char* where, F&& f) noexcept;
+bool Guard(const char* where, F&& f, std::source_location at = std::source_location::current()) noexcept;
+
+// " (file.cpp:123)": where an error line was raised, shortened to the file's name.
+std::string SourceSuffix(const std::source_location& at);
 
 }  // namespace engine
 

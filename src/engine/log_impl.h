@@ -6,14 +6,14 @@
 namespace engine {
 
 template <class F>
-bool Guard(const char* where, F&& f) noexcept {
+bool Guard(const char* where, F&& f, std::source_location at) noexcept {
   try {
     f();
     return true;
   } catch (const std::exception& e) {
-    try { Log::Error(fmt::format("Exception in {}: {}", where, e.what())); } catch (...) {}
+    try { Log::Error(fmt::format("Exception in {}: {}{}", where, e.what(), SourceSuffix(at))); } catch (...) {}
   } catch (...) {
-    try { Log::Error(fmt::format("Exception in {}: unknown", where)); } catch (...) {}
+    try { Log::Error(fmt::format("Exception in {}: unknown{}", where, SourceSuffix(at))); } catch (...) {}
   }
   return false;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/engine.h"
 
@@ -9,6 +11,29 @@ namespace engine {
 
 namespace {
 std::atomic<uint64_t> g_nextObjectId{0};
+#ifdef NDEBUG
+std::atomic<bool> g_assertDead{false};
+#else
+std::atomic<bool> g_assertDead{true};
+#endif
+}  // namespace
+
+void DeadReference(const char* type) {
+  std::string what = std::string("dead reference to ") + type;
+  if (g_assertDead.load()) {
+    std::fprintf(stderr, "Assertion failed: %s\n", what.c_str());
+    std::abort();
+  }
+  throw NullReferenceError(what);
+}
+
+bool SetDeadReferenceAsserts(bool on) {
+#ifdef NDEBUG
+  (void)on;
+  return false;
+#else
+  return g_assertDead.exchange(on);
+#endif
 }
 
 Object::Object() : id_(++g_nextObjectId) {}

@@ -32,6 +32,13 @@ class NullReferenceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A dead or empty Ref was dereferenced. In debug builds this is a fault in the game and asserts
+// (unless a test that provokes it on purpose switched that off); otherwise it throws
+// NullReferenceError, which the callback boundary logs.
+[[noreturn]] void DeadReference(const char* type);
+// Whether debug builds assert on a dead dereference; returns the previous setting.
+bool SetDeadReferenceAsserts(bool on);
+
 class Object : public std::enable_shared_from_this<Object> {
  public:
   virtual ~Object() = default;
@@ -73,7 +80,7 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const {
     T* t = get();
-    if (!t) throw NullReferenceError(std::string("dead reference to ") + typeid(T).name());
+    if (!t) DeadReference(typeid(T).name());
     return t;
   }
   T& operator*() const { return *operator->(); }

@@ -8,14 +8,15 @@ namespace engine {
 
 namespace {
 
-void LogRoutineException(const detail::RoutineState& s, std::exception_ptr e) {
+void LogRoutineException(const detail::RoutineState& s, std::exception_ptr e,
+                         std::source_location at = std::source_location::current()) {
   const std::string& name = s.name.empty() ? std::string("(unnamed)") : s.name;
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {
-    Log::ErrorF("Exception in routine {}: {}", name, ex.what());
+    Log::ErrorF("Exception in routine {}: {}{}", name, ex.what(), SourceSuffix(at));
   } catch (...) {
-    Log::ErrorF("Exception in routine {}: unknown", name);
+    Log::ErrorF("Exception in routine {}: unknown{}", name, SourceSuffix(at));
   }
 }
 

@@ -110,6 +110,7 @@ void GameMgr::LoadLevel() {
   isClick = false;
   isResultGames = false;
   auto& tutorial = TutorialMgr::Instance();
+  tutorial.EndItemLesson();
   tutorial.TryHideTips();
   ToolMgr::Instance().DelayCallBack([] { TutorialMgr::Instance().TryShowTips(GameMgr::Instance().level_Total); });
   Send::SendMsg(SendType::MoveCountChange);

@@ -72,6 +72,15 @@ void TutorialMgr::TryHideTips() {
   Send::SendMsg(SendType::SetItemButton, {true});
 }
 
+void TutorialMgr::EndItemLesson() {
+  if (!isItem) return;
+  Send::SendMsg(SendType::SetItemTutorialTips, {false, 0});
+  isShow = false;
+  isItem = false;
+  InTutorial = false;
+  Send::SendMsg(SendType::SetItemButton, {true});
+}
+
 void TutorialMgr::TryShowItemTips(bool needShow, int itemID) {
   Send::SendMsg(SendType::SetItemTutorialTips, {needShow, itemID});
   isShow = needShow;

@@ -39,6 +39,10 @@ class TutorialMgr : public Singleton<TutorialMgr> {
   void TryHideTips();
   // Shows or hides the pointer over an item button (0 rotate, otherwise the hammer).
   void TryShowItemTips(bool needShow, int itemID);
+  // Ends an item lesson still pending when its level is loaded again: its pointer goes, tutorial
+  // mode ends (so items cost again) and the unlocked buttons come back. The lesson runs again
+  // when its situation recurs.
+  void EndItemLesson();
   // Points at the tile `v2` of the level on screen; false (and no pointer) when it has none.
   bool PointAtTile(engine::Vector2Int v2);
 };

@@ -25,7 +25,10 @@ void CVMsgTipWindow::ShowTip(const std::string& titleStr, const std::vector<std:
   WindowMgr::Instance().OpenWindow<CVMsgTipWindow>();
 }
 
-void CVMsgTipWindow::OnPreOpen() { curTime = 0; }
+void CVMsgTipWindow::OnPreOpen() {
+  curTime = 0;
+  quietFrame_ = engine::time().frameCount;
+}
 
 void CVMsgTipWindow::OnOpen() {
   if (m_anim) m_anim->Rebind();
@@ -43,11 +46,13 @@ void CVMsgTipWindow::ClearMsg() {
 }
 
 void CVMsgTipWindow::OnCloseClick() {
-  if (!ClosingDelayRuns()) curTime = closeTime;
+  if (ClosingDelayRuns()) return;
+  curTime = closeTime;
+  quietFrame_ = engine::time().frameCount;
 }
 
 void CVMsgTipWindow::Update() {
-  if (ClosingDelayRuns()) return;
+  if (ClosingDelayRuns() || engine::time().frameCount == quietFrame_) return;
   curTime += engine::time().deltaTime;
   if (curTime + kTipTimeEpsilon < closeTime) return;
   curTime = 0;

@@ -44,4 +44,7 @@ class CVMsgTipWindow : public BaseWindowWrapper<CVMsgTipWindow> {
   void StopDelay();
   static engine::Routine CoDelayClose(engine::Ref<CVMsgTipWindow> self, float seconds);
   engine::ListenerId closeListener_ = 0;
+  // The frame in which the tip was opened or its close button tapped: that frame's time went by
+  // before either happened, so the count starts with the next frame.
+  int quietFrame_ = -1;
 };

@@ -3,6 +3,7 @@
 #include "boardscene/DataProxies.h"
 #include "boardscene/KelTools.h"
 #include "engine/log.h"
+#include "support/fault_watch.h"
 
 using engine::Vector2Int;
 using engine::Vector3;
@@ -46,6 +47,7 @@ TEST(HexGrid, DirectionsOffsetsAnglesAndOpposites) {
 }
 
 TEST(HexGrid, BadDirectionIsReportedAndNeutral) {
+  testsupport::ExpectError("错误的方向！");
   engine::ScopedLogCapture log;
   EXPECT_EQ(KelTools::DirToV2I(CharDir(6)), Vector2Int(0, 0));
   EXPECT_EQ(KelTools::DirToQuat(CharDir(-1)), engine::Quaternion::identity());

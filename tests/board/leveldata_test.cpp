@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/fixtures/temp_dir.h"
 #include "engine/resources.h"
+#include "support/fault_watch.h"
 
 using board_test::Entry;
 using engine::GameObject;
@@ -78,6 +79,8 @@ TEST_F(LevelData, RepeatedCoordinateLaterPairWins) {
 }
 
 TEST_F(LevelData, MissingEmptyAndMalformedFilesGiveNoLevels) {
+  testsupport::ExpectError("Failed to load JSON file from Resources.");
+  testsupport::ExpectError("MapData/combinedData: ");
   struct Case {
     std::optional<std::string> text;
     const char* logged;
@@ -288,6 +291,7 @@ TEST(AuthoringScan, ScanWriteReadRoundTrip) {
 }
 
 TEST(AuthoringScan, WriterReportsAFailedWrite) {
+  testsupport::ExpectError("Failed to save maps data to");
   engine::ScopedLogCapture log;
   testing_support::TempDir dir;
   dir.Write("Resources", "a file where the folder should be");

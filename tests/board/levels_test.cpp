@@ -60,6 +60,7 @@ TEST(LevelSources, ProblemsNameFileLineFieldAndProblem) {
       {"budget 2\nwall 0 0\n", "m.txt:2: unknown line \"wall\""},
       {"budget 2\ntile 1 0\ntile 0 1\n", "m.txt: tile: no tile at (0, 0)"},
       {"budget 2\ntile 0 0\n", "m.txt: tile: a map needs at least two tiles"},
+      {"budget 2\ntile 0 0\ntile 0 1\n", "m.txt: char: a map needs at least one character; with none it never ends"},
       {"budget 2\ntile 0 0\ntile 0 1\ntile 0 1 stop\n", "m.txt:4: tile: (0, 1) repeats line 3"},
       {"budget 2\ntile 0 0\ntile 0 1\ntile 2 2\n", "m.txt:4: tile: (2, 2) is not joined to (0, 0)"},
       {"budget 2\ntile 0 0\ntile 0 1\nchar white 3 3 Upper\n", "m.txt:4: char: white_1 at (3, 3) stands on no tile"},
@@ -110,7 +111,7 @@ char red 1 0 Down red_boss
 
 TEST(LevelSources, FolderNumbersRunWithoutGaps) {
   testing_support::TempDir dir;
-  const std::string map = "budget 1\ntile 0 0\ntile 0 1\n";
+  const std::string map = "budget 1\ntile 0 0\ntile 0 1\nchar white 0 0 Down\n";
   dir.Write("01.txt", map);
   dir.Write("03.txt", map);
   dir.Write("notes.md", "ignored");

@@ -4,6 +4,7 @@
 #include "boardscene/LevelInfo.h"
 #include "boardscene/MapMgr.h"
 #include "board_support.h"
+#include "support/fault_watch.h"
 
 using board_test::Entry;
 using engine::Vector2Int;
@@ -47,6 +48,10 @@ TEST_F(BoardModel, InitLevelDicCountsLevelsUntilTheFirstGap) {
 }
 
 TEST_F(BoardModel, NoLevelsLeavesACountOfZero) {
+  testsupport::ExpectError("Failed to load JSON file from Resources.");
+  testsupport::ExpectError("no levels are available");
+  testsupport::ExpectError("MapMgr.CheckWin: no level 1");
+  testsupport::ExpectError("MapMgr.CheckBlue: no level 1");
   text = std::nullopt;
   EXPECT_EQ(MapMgr::Instance().InitLevelDic(), 0);
   EXPECT_EQ(MapMgr::Instance().maxLevelCount, 0);

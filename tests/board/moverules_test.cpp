@@ -7,6 +7,7 @@
 #include "boardscene/KelTools.h"
 #include "boardscene/MoveRules.h"
 #include "engine/log.h"
+#include "support/fault_watch.h"
 
 using engine::Vector2Int;
 
@@ -138,6 +139,7 @@ TEST(MoveRules, RedWalkerThatCarriesFollowsTheBaseWalk) {
 }
 
 TEST(MoveRules, NoDirectionNoWalk) {
+  testsupport::ExpectError("错误的方向！");
   engine::ScopedLogCapture log;
   LineBoard b("W .", CharDir::Upper);
   MoveObjs objs;

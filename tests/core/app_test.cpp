@@ -29,7 +29,7 @@ class AppTest : public ::testing::Test {
   int Run(const std::string& args, const std::string& env = "") {
     // Every run is offscreen: test machines have no display.
     std::string all = args.find("--headless") == std::string::npos ? "--headless " + args : args;
-    return testsupport::RunGame(all, env, dir / "stderr.txt", err);
+    return testsupport::RunGame(all, env, err);
   }
   nlohmann::ordered_json State(const fs::path& p) {
     std::ifstream f(p);
@@ -146,6 +146,41 @@ TEST_F(AppTest, AScriptedTapReportsTheSoundsItStarted) {
   EXPECT_EQ(audio["sounds_started"], 0);
   EXPECT_EQ(State(out)["settings"], (nlohmann::ordered_json{
                                         {"music", false}, {"sound", false}, {"vibration", true}, {"language", "en"}}));
+}
+
+// --help documents the environment and the script language; --assets chooses the assets
+// folder as $HEXODUS_ASSETS does and refuses a folder that holds none.
+TEST_F(AppTest, HelpDocumentsScriptsAndTheAssetsFolder) {
+  auto help = testsupport::RunGameShell("--help");
+  ASSERT_TRUE(help.exited && help.code == 0) << help.err;
+  for (const char* text : {"HEXODUS_ASSETS", "--assets", "logical 1080x1920", "y upward",
+                           "UIRootTwoD/NormalPanel/Win_MainWindow/MainWindow/btnRotation", "list-ui", "tap-ui PATH"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+  fs::create_directories(dir / "notassets");
+  EXPECT_EQ(Run("--frames 1 --data-dir '" + (dir / "d").string() + "' --assets '" + (dir / "notassets").string() + "'"), 2);
+  EXPECT_NE(err.find("is not an assets folder: it has no Resources folder"), std::string::npos) << err;
+
+  fs::create_directories(dir / "empty" / "Resources");
+  EXPECT_EQ(Run("--frames 2 --data-dir '" + (dir / "d").string() + "' --assets '" + (dir / "empty").string() + "'"), 0);
+  EXPECT_NE(err.find("could not be loaded"), std::string::npos) << err;
+}
+
+// `list-ui` names the buttons on screen by the paths `tap-ui` takes.
+TEST_F(AppTest, ListedUiPathsAreTheOnesATapReaches) {
+  std::ofstream(dir / "list.txt") << "wait 2\nlist-ui\n";
+  auto o = testsupport::RunGameShell("--headless --seed 1 --data-dir '" + (dir / "d").string() + "' --input '" +
+                                     (dir / "list.txt").string() + "'");
+  ASSERT_TRUE(o.exited && o.code == 0) << o.err;
+  const std::string restart = "UIRootTwoD/NormalPanel/Win_MainWindow/MainWindow/btnRestart";
+  EXPECT_NE(o.out.find(restart + "\n"), std::string::npos) << o.out;
+  // Level 1's tutorial hides the item buttons, so they are not listed.
+  EXPECT_EQ(o.out.find("btnRotation"), std::string::npos) << o.out;
+
+  std::ofstream(dir / "tap.txt") << "wait 2\ntap-ui " << restart << "\n";
+  o = testsupport::RunGameShell("--headless --seed 1 --data-dir '" + (dir / "d").string() + "' --input '" +
+                                (dir / "tap.txt").string() + "'");
+  EXPECT_TRUE(o.exited && o.code == 0) << o.err;
 }
 
 }  // namespace

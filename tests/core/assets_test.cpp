@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/media.h"
 #include "engine/resources.h"
+#include "support/fault_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,8 @@ class AssetsTest : public ::testing::Test {
 };
 
 TEST_F(AssetsTest, LoadersBuildTheirPathsAndReportMisses) {
+  testsupport::ExpectError("Failed UIPrb_Local from");
+  testsupport::ExpectError("Failed Load_");
   struct Case {
     const char* what;
     std::function<bool()> load;
@@ -85,6 +88,7 @@ TEST_F(AssetsTest, LoadersBuildTheirPathsAndReportMisses) {
 }
 
 TEST_F(AssetsTest, TablesAlwaysReachTheCallback) {
+  testsupport::ExpectError("Failed Load_RefData from refdata/sign");
   std::string got = "unset";
   assets().Load_RefData("shop", [&](std::shared_ptr<engine::TextAsset> t) { got = t ? t->text : "none"; });
   EXPECT_EQ(got, "#\nid\n1\n");
@@ -142,6 +146,7 @@ TEST_F(PoolTest, RecycledObjectsComeBackWithOrWithoutTheirPose) {
 }
 
 TEST_F(PoolTest, AMissingTemplateGivesAnEmptyNamedObject) {
+  testsupport::ExpectError("Failed Load_UIPrefab from Prefab/hammer");
   auto hammer = pool().Get("hammer");
   ASSERT_TRUE(hammer);
   EXPECT_EQ(hammer->name(), "hammer(Clone)");
@@ -170,6 +175,7 @@ TEST_F(PoolTest, EffectsGoBackToThePoolAfterTheirTime) {
 }
 
 TEST_F(PoolTest, AssetsAreKeptByNameInTheirGroup) {
+  testsupport::ExpectError("Failed Load_Asset from Materials/Sky09");
   auto m = pool().GetObj<engine::Material>("Materials", "char01");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->name, "char01(Clone)");

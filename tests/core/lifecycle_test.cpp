@@ -21,6 +21,7 @@
 #include "engine/scene_loader.h"
 #include "ui/BaseWindow.h"
 #include "ui/WindowMgr.h"
+#include "support/fault_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,9 @@ class CoreFixture : public ::testing::Test {
 using StatesTest = CoreFixture;
 
 TEST_F(StatesTest, EachStateOpensItsWindowAfterClosingAll) {
+  testsupport::ExpectError("The Same State, Please Check Code");
+  testsupport::ExpectError("BattleWindow");
+  testsupport::ExpectError("Undefined:9");
   states().SwitchState(GameState::Loading);
   EXPECT_EQ(windows().openList, std::vector<std::string>{"LoadingWindow"});
   states().SwitchState(GameState::Main);
@@ -137,6 +141,8 @@ struct ProgressLog {
 };
 
 TEST_F(CoreFixture, AsyncLoadReportsProgressBelowOneAndSwitchesOnce) {
+  testsupport::ExpectError("GameOverWindow");
+  testsupport::ExpectError("Scene \"Nowhere\" could not be loaded");
   auto keep = engine::GameObject::Create("Launch");
   keep->AddComponent<CoDelegator>();
   engine::GameObject::DontDestroyOnLoad(keep.get());
@@ -173,6 +179,7 @@ TEST_F(CoreFixture, AsyncLoadReportsProgressBelowOneAndSwitchesOnce) {
 }
 
 TEST_F(CoreFixture, SoundCoolDownAndVolumes) {
+  testsupport::ExpectError("Failed Load_Music from Sound/");
   auto host = engine::GameObject::Create("Launch");
   auto sound = host->AddComponent<SoundMgr>();
   e.RunFrames(1);  // start: the two sources

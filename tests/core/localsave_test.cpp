@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ TEST_F(LocalSaveTest, ListsRoundTripAndEmptyOrMissingReadEmpty) {
 }
 
 TEST_F(LocalSaveTest, DamagedStoredListsAreLoggedAndReadEmpty) {
+  testsupport::ExpectError("Stored list \"ids\" is not a valid list");
   engine::ScopedLogCapture cap;
   for (const char* bad : {"{not json", R"({"target":"x"})", R"([1,2])", R"({"target":[1,"two"]})"}) {
     cap.sink().Clear();
@@ -71,6 +73,7 @@ TEST_F(LocalSaveTest, DamagedStoredListsAreLoggedAndReadEmpty) {
 }
 
 TEST_F(LocalSaveTest, MapWrapperKeepsFirstOfRepeatedKeysAndShorterLength) {
+  testsupport::ExpectError("Stored map is not a valid map");
   Serialization<std::string, int> out(std::map<std::string, int>{{"a", 1}, {"b", 2}});
   std::string text = out.ToJson();
   EXPECT_EQ(text, R"({"keys":["a","b"],"values":[1,2]})");

@@ -17,6 +17,7 @@
 #include "engine/ui_events.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ TEST_F(ToolsTest, TimeDescriptions) {
 }
 
 TEST_F(ToolsTest, WeightedPickFollowsTheDraw) {
+  testsupport::ExpectError("getrandom list is null");
+  testsupport::ExpectError("list and weight count is unique");
   std::vector<std::string> items{"a", "b", "c"};
   std::vector<int> weights{1, 0, 3};
   e.ScriptRandom({0, 1, 2, 3});
@@ -69,6 +72,7 @@ TEST_F(ToolsTest, WeightedPickFollowsTheDraw) {
 }
 
 TEST_F(ToolsTest, RangeEndsAndListPicks) {
+  testsupport::ExpectError("getrandom list is null");
   e.ScriptRandom({3, 3});
   EXPECT_EQ(tools().RangeWithMax(1, 3), 3);
   EXPECT_EQ(tools().Range(1, 3), 2);  // the top is excluded
@@ -124,6 +128,7 @@ TEST_F(ToolsTest, CurvesAndCircles) {
 }
 
 TEST_F(ToolsTest, ColourText) {
+  testsupport::ExpectError("To Color Failed!");
   EXPECT_EQ(tools().ColorToHex({1, 0.5f, 0, 0.2f}), "FF8000");
   auto c = tools().HexToColor("#FF800040");
   EXPECT_FLOAT_EQ(c.r, 1);
@@ -201,6 +206,8 @@ TEST_F(ToolsTest, PointerOverUICountsOnlyTheUILayer) {
 }
 
 TEST_F(ToolsTest, UtilSettersLeaveWhatTheyDoNotOwn) {
+  testsupport::ExpectError("Load_UISprite: sprite = Atlas/Main/btn, failed!");
+  testsupport::ExpectError("Sprite is null Main/btn");
   auto go = engine::GameObject::Create("Label", std::make_shared<engine::RectTransform>(), nullptr);
   auto child = engine::GameObject::Create("Value", std::make_shared<engine::RectTransform>(), &go->transform());
   auto text = child->AddComponent<engine::Text>();

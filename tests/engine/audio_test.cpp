@@ -10,6 +10,7 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 using Kind = SilentBackend::Kind;
@@ -56,6 +57,7 @@ struct AudioTest : ::testing::Test {
 }  // namespace
 
 TEST_F(AudioTest, ClipsTakeTheirLengthFromHeaderOrSidecar) {
+  testsupport::ExpectError("Audio: \"Sound/bad\" is not a readable WAV file");
   auto& audio = e.Get<Audio>();
   auto click = audio.LoadClip("Sound/click");
   ASSERT_TRUE(click);

@@ -11,6 +11,7 @@
 #include "engine/media.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 
@@ -119,6 +120,7 @@ TEST(Material, RendererInstanceIsItsOwn) {
 }
 
 TEST(Material, LoadsFromMaterialFileAndDrivesTheSky) {
+  testsupport::ExpectError("Materials/broken.mat.json: malformed JSON");
   namespace fs = std::filesystem;
   Engine e;
   ScopedLogCapture logs;

@@ -4,6 +4,7 @@
 #include "engine/prefab.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -129,6 +130,7 @@ TEST(Prefab, RegisteredTransformSubtypeReplacesTheTransform) {
 }
 
 TEST(Prefab, BadInputIsLoggedWithItsSourceAndNeverCrashes) {
+  testsupport::ExpectErrorLines();  // damaged input on purpose
   struct Case {
     const char* text;
     bool loads;
@@ -174,6 +176,8 @@ TEST(Prefab, BadInputIsLoggedWithItsSourceAndNeverCrashes) {
 }
 
 TEST(Prefab, APrefabThatContainsItselfIsCutOff) {
+  testsupport::ExpectError("Resources: prefab \"Prefab/Loop\" contains itself");
+  testsupport::ExpectError("nested prefab \"Prefab/Loop\"");
   ScopedLogCapture logs;
   Engine e;
   auto loop = FixtureResources(e).LoadPrefab("Prefab/Loop");

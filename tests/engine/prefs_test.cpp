@@ -10,6 +10,7 @@
 #include "engine/paths.h"
 #include "engine/prefs.h"
 #include "engine/fixtures/temp_dir.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 using testing_support::ReadAll;
@@ -111,6 +112,7 @@ TEST(Prefs, KeysAreStoredVerbatim) {
 }
 
 TEST(Prefs, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
+  testsupport::ExpectError("is unreadable");
   struct Case {
     const char* name;
     std::function<void(const std::string&)> spoil;
@@ -166,6 +168,9 @@ TEST(Prefs, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
 }
 
 TEST(Prefs, UnusableFolderOrFailedWritesKeepValuesInMemory) {
+  testsupport::ExpectError("cannot be opened");
+  testsupport::ExpectError("failed (no such table: kv)");
+  testsupport::ExpectError("could not be written");
   ScopedLogCapture logs;
   TempDir tmp;
   tmp.Write("file", "a file, not a folder");

@@ -5,13 +5,14 @@
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "engine/fixtures/temp_dir.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-const fs::path kFixtures = fs::path(HEXODUS_SOURCE_DIR) / "tests/engine/fixtures/Resources";
+const fs::path kResourceFixtures = fs::path(HEXODUS_SOURCE_DIR) / "tests/engine/fixtures/Resources";
 
 struct Blob {
   std::string bytes;
@@ -21,7 +22,7 @@ struct Blob {
 TEST(Resources, TextKindsByExtensionAndCache) {
   Engine e;
   auto& r = e.Get<Resources>();
-  r.SetRoot(kFixtures);
+  r.SetRoot(kResourceFixtures);
   struct Case {
     const char* path;
     const char* name;
@@ -47,10 +48,11 @@ TEST(Resources, TextKindsByExtensionAndCache) {
 }
 
 TEST(Resources, WrongKindCountsAsMissing) {
+  testsupport::ExpectError("Prefab/Broken.json: malformed JSON");
   ScopedLogCapture logs;
   Engine e;
   auto& r = e.Get<Resources>();
-  r.SetRoot(kFixtures);
+  r.SetRoot(kResourceFixtures);
   auto s = r.LoadSettings("Config/Game");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->name, "Game");
@@ -71,6 +73,7 @@ TEST(Resources, WrongKindCountsAsMissing) {
 }
 
 TEST(Resources, PathsOutsideTheRootAreRefused) {
+  testsupport::ExpectError("Resources: refused");
   ScopedLogCapture logs;
   TempDir tmp;
   tmp.Write("outside/secret.txt", "secret");
@@ -94,6 +97,8 @@ TEST(Resources, PathsOutsideTheRootAreRefused) {
 }
 
 TEST(Resources, TypedLoadersAreCachedAndUnknownTypesLogged) {
+  testsupport::ExpectError("Resources: refused path \"../Blobs/one\"");
+  testsupport::ExpectError("Resources: no loader for resources of type");
   ScopedLogCapture logs;
   TempDir tmp;
   tmp.Write("Blobs/one.blob", "1");

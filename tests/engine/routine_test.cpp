@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/routine.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 
@@ -247,6 +248,8 @@ TEST_F(Routines, ExceptionEndsOnlyThatRoutine) {
     co_await NextFrame{};
     g->SetName("x");  // dereferencing a destroyed object throws
   };
+  testsupport::AllowDeadReferences deadOnPurpose;
+  testsupport::ExpectError("Exception in routine");
   int steps = 0;
   Trace good;
   auto victim = GameObject::Create("victim");
@@ -264,6 +267,8 @@ TEST_F(Routines, ExceptionEndsOnlyThatRoutine) {
 }
 
 TEST_F(Routines, RefusedOnAnInactiveHostOrTwice) {
+  testsupport::ExpectError("couldn't be started because the game object 'host' is inactive!");
+  testsupport::ExpectError("was already started");
   Trace tr;
   go->SetActive(false);
   RoutineHandle h = co.Start(host.get(), WaitThen(&tr, 0, 0), "Blink");

@@ -4,6 +4,7 @@
 #include "engine/registry.h"
 #include "engine/resources.h"
 #include "engine/scene_loader.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -80,6 +81,10 @@ TEST_F(SceneFixture, AsyncLoadRisesFrameByFrameAndPlacesTheSceneAtOne) {
 }
 
 TEST_F(SceneFixture, ScenesThatCannotBeLoadedLeaveTheActiveSceneAlone) {
+  testsupport::ExpectError("Scene \"Nope\" could not be loaded");
+  testsupport::ExpectError("Scene \"../Resources/Text/data\" refused");
+  testsupport::ExpectError("Scenes/Broken.json: malformed JSON");
+  testsupport::ExpectError("Scenes/NotAScene.json: not a scene");
   struct Case {
     const char* name;
     const char* log;

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 
@@ -237,6 +238,9 @@ TEST_F(Tweening, DeadTargetDiesQuietly) {
 }
 
 TEST_F(Tweening, ExceptionsAreLoggedAndTheFrameGoesOn) {
+  testsupport::ExpectError("Exception in tween: dead label");
+  testsupport::ExpectError("Exception in tween callback: boom");
+  testsupport::ExpectError("Exception in tween callback: done boom");
   int later = -1;
   auto seq = NewSequence();
   seq->InsertCallback(0.1f, [] { throw std::runtime_error("boom"); })->InsertCallback(0.2f, [&] { later = frame(); });
@@ -320,6 +324,8 @@ TEST_F(Tweening, ShakeComesBackToWhereItWas) {
 }
 
 TEST_F(Tweening, KillTweensOfAndSequenceRules) {
+  testsupport::ExpectError("Sequence: a tween can be added to one sequence only");
+  testsupport::ExpectError("Sequence: cannot append an interval");
   int calls = 0;
   auto other = GameObject::Create("other");
   DoMove(tr, {1, 0, 0}, 1.0f)->OnComplete([&] { ++calls; });

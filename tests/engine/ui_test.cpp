@@ -14,6 +14,7 @@
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "support/fault_watch.h"
 
 using namespace engine;
 
@@ -215,6 +216,7 @@ TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameButton) {
 }
 
 TEST_F(UiTest, EventTriggerEntriesAndListenerTokens) {
+  testsupport::ExpectError("Exception in event listener: boom");
   auto canvas = MakeCanvas("Canvas");
   int clicks = 0;
   auto btn = MakeButton("btn", &canvas->transform(), {0, 0}, &clicks);
@@ -337,6 +339,7 @@ TEST_F(UiTest, RichTextRuns) {
 }
 
 TEST_F(UiTest, SpriteSizeFromPngHeaderAndNativeSize) {
+  testsupport::ExpectError("Sprite \"Atlas/UI/bad\": not a readable PNG file");
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() / ("hexodus_ui_test_" + std::to_string(::getpid()));
   fs::create_directories(root / "Atlas" / "UI");

@@ -20,6 +20,7 @@
 #include "../../fuzz/settings_fuzz.h"
 #include "../../fuzz/table_fuzz.h"
 #include "engine/log.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class CorpusReplay : public ::testing::TestWithParam<Corpus> {
 };
 
 TEST_P(CorpusReplay, EveryInputGoesThroughItsReader) {
+  testsupport::ExpectErrorLines();  // damaged input on purpose
   const auto files = CorpusFiles(GetParam().name);
   ASSERT_GE(files.size(), 5u) << "a corpus holds valid files and edge cases";
   for (const auto& file : files) {

@@ -19,6 +19,7 @@ namespace {
 // A stored number that does not fit the element type used to be cast anyway (undefined; on
 // x86 a float read as INT_MIN). The list now reads as damaged, like any other bad text.
 TEST(FuzzFindings, StoredIntegersOutOfRangeMakeTheListDamaged) {
+  testsupport::ExpectError("is out of range");
   struct Case {
     const char* text;
     std::vector<int> want;
@@ -63,6 +64,7 @@ TEST(FuzzFindings, AWaitTooLongToCountStillRuns) {
 // a component field overflowed the stack when its warning dumped it. Documents nested deeper than
 // any of ours are now refused as malformed.
 TEST(FuzzFindings, DeeplyNestedJsonIsRefusedNotDumped) {
+  testsupport::ExpectError("nested deeper than 1000 levels");
   const int depth = 100000;
   const std::string deep = std::string(depth, '[') + std::string(depth, ']');
   const std::string scene = R"({"scene": )" + deep + R"(, "objects": []})";

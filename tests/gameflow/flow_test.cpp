@@ -5,6 +5,7 @@
 #include "core/LocalSave.h"
 #include "core/Send.h"
 #include "gameflow/play_fixture.h"
+#include "support/fault_watch.h"
 
 using engine::Vector2Int;
 using namespace playtest;
@@ -117,6 +118,7 @@ TEST_F(FlowTest, ARestartDuringTheBlueFlashDropsTheWaitingLoss) {
 }
 
 TEST_F(FlowTest, FortyMapsWrapAroundSkippingTheTwoLessonMaps) {
+  testsupport::ExpectError("GameMgr.Level_Win: there are no levels to go on to");
   gm().MaxLevelCount = 40;
   gm().SetLevel_Total(40);
   gm().SetLevel_Map(40);

@@ -10,6 +10,7 @@
 #include "driver/PlayState.h"
 #include "gameflow/play_fixture.h"
 #include "ui/BaseWindow.h"
+#include "support/run_game.h"
 
 using engine::Vector2Int;
 using namespace playtest;
@@ -107,17 +108,11 @@ TEST_F(ScriptTest, TheSnapshotNamesLevelsMovesItemsAndEveryCharacter) {
   EXPECT_EQ(all["max_level_count"], gm().MaxLevelCount);
 }
 
-// Runs the built executable, when there is one, and returns its exit code; output in `out`.
+// Runs the built executable and returns its exit code; both of its outputs in `out`.
 int RunHexodus(const std::string& args, std::string& out) {
-  std::string exe = std::string(HEXODUS_BIN_DIR) + "/src/app/hexodus";
-  if (!std::filesystem::exists(exe)) return -1;
-  std::string cmd = exe + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto o = testsupport::RunGameShell(args);
+  out = o.out + o.err;
+  return o.exited ? o.code : -1;
 }
 
 TEST(HexodusCommandLine, AutoplayAndInputReportThroughTheExitCode) {
@@ -127,7 +122,6 @@ TEST(HexodusCommandLine, AutoplayAndInputReportThroughTheExitCode) {
   int rc = RunHexodus("--headless --data-dir " + dir.string() + " --seed 3 --autoplay 2 --state-out " + (dir / "s.json").string() +
                           " --log-file " + (dir / "log.txt").string(),
                       out);
-  if (rc == -1) GTEST_SKIP() << "hexodus is not built";
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("autoplay: won 2/2 levels"), std::string::npos) << out;
   std::ifstream s(dir / "s.json");

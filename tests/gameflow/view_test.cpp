@@ -92,15 +92,16 @@ TEST_F(ViewTest, TheFieldOfViewFollowsTheScreensShape) {
 
 TEST_F(ViewTest, IdleAnimationsAreRefreshedAtMostOncePerSecond) {
   LoadLevel(kTwo);
-  int refreshes = 0;
+  std::vector<int> at;
   float last = view().refreshTime;
-  for (int i = 0; i < Frames(3.0); ++i) {
+  for (int i = 1; i <= Frames(3.0); ++i) {
     game->RunFrames(1);
-    if (view().refreshTime < last) ++refreshes;
+    if (view().refreshTime < last) at.push_back(i);
     last = view().refreshTime;
   }
-  EXPECT_GE(refreshes, 2);
-  EXPECT_LE(refreshes, 3);
+  // The frame times add up past 1 s (it must be exceeded, not reached) on the 61st frame, and
+  // the count starts again from 0 there.
+  EXPECT_EQ(at, (std::vector<int>{61, 122}));
 }
 
 TEST_F(ViewTest, TheSkyChangesToAnotherOfTheFiveEveryTime) {

@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 
 #include "engine/fixtures/temp_dir.h"
-#include "hardening/game_process.h"
+#include "support/run_game.h"
 #include "hardening/store_check.h"
 
-using namespace hardening;
+using namespace testsupport;
 
 TEST(Autoplay, ASessionOfManyLevelsRunsClean) {
   const char* env = std::getenv("HEXODUS_AUTOPLAY_LEVELS");

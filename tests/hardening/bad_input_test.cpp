@@ -14,10 +14,10 @@
 #include <sstream>
 
 #include "engine/fixtures/temp_dir.h"
-#include "hardening/game_process.h"
+#include "support/run_game.h"
 
 namespace fs = std::filesystem;
-using namespace hardening;
+using namespace testsupport;
 using testing_support::ReadAll;
 using testing_support::TempDir;
 

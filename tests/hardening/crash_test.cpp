@@ -19,10 +19,11 @@
 #include "engine/fixtures/temp_dir.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "hardening/game_process.h"
+#include "support/run_game.h"
 #include "hardening/store_check.h"
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 using namespace hardening;
 
 namespace {

@@ -10,10 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/fixtures/temp_dir.h"
-#include "hardening/game_process.h"
+#include "support/run_game.h"
 #include "hardening/store_check.h"
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 using namespace hardening;
 using testing_support::ReadAll;
 using testing_support::TempDir;

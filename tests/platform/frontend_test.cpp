@@ -89,7 +89,7 @@ class FrontEndTest : public ::testing::Test {
     return p;
   }
   int Run(const std::string& args, const std::string& env = "") {
-    return testsupport::RunGame(args, env, dir / "stderr.txt", err);
+    return testsupport::RunGame(args, env, err);
   }
 
   fs::path dir;

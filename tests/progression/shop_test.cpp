@@ -9,6 +9,7 @@
 #include "progression_fixture.h"
 #include "refdata/RefShop.h"
 #include "refdata/RefTask.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ TEST_F(Shop, GoldUnlockStatesAndProgress) {
 }
 
 TEST_F(Shop, TaskUnlocksDescriptionsAndFailures) {
+  testsupport::ExpectError("error RefTask key:8");
+  testsupport::ExpectError("taskinfo is null:8");
+  testsupport::ExpectError("iteminfo is null:9");
+  testsupport::ExpectError("Condition is Fail:1");
   ShopMgr::Instance().Init();
   EXPECT_EQ(Item(0)->GetDesc(), "Free");
   EXPECT_EQ(Item(0)->GetProgress(), "");

@@ -7,6 +7,7 @@
 #include "progression/SignMgr.h"
 #include "progression_fixture.h"
 #include "refdata/RefSign.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ TEST_F(SignIn, FirstStartClaimSameDayAndLaterDays) {
 }
 
 TEST_F(SignIn, MissingDayAndUnreadableStoredDate) {
+  testsupport::ExpectError("signInfo is null:9");
+  testsupport::ExpectError("LastSignedTime is not a date");
   SignMgr::Instance().TrySign(9);
   EXPECT_EQ(Errors(), std::vector<std::string>{"signInfo is null:9"});
 

@@ -3,6 +3,7 @@
 #include "progression/TaskMgr.h"
 #include "progression_fixture.h"
 #include "refdata/RefTask.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST_F(Tasks, CompletionAtTheThresholdOnceAndForGood) {
 }
 
 TEST_F(Tasks, UnknownTaskAndEmptyTable) {
+  testsupport::ExpectError("taskinfo is null:3");
   TaskMgr::Instance().Init();  // the task table is not loaded at start-up
   EXPECT_TRUE(TaskMgr::Instance().taskInfoList.empty());
   EXPECT_FALSE(TaskMgr::Instance().TaskHasComplete(3));

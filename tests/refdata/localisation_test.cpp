@@ -10,6 +10,7 @@
 #include "refdata/RefDataMgr.h"
 #include "refdata/RefLanguage.h"
 #include "refdata_fixture.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TEST_F(Localisation, LanguageChosenOnFirstStartAndKeptAfter) {
 }
 
 TEST_F(Localisation, LookupFallsBackToTheKey) {
+  testsupport::ExpectError("列数据填写错误");  // the test table lacks most language columns
   auto& lang = LanguageMgr::Instance();
   EXPECT_EQ(RefLanguage::GetValue("Level {0}"), "Level {0}");  // empty table
   EXPECT_EQ(RefLanguage::GetValueParam("Level {0}", {"3"}), "Level 3");
@@ -110,6 +112,7 @@ TEST_F(Localisation, LookupFallsBackToTheKey) {
 }
 
 TEST_F(Localisation, BoundLabelsFollowTheLanguage) {
+  testsupport::ExpectError("列数据填写错误");  // the test table lacks most language columns
   LanguageMgr::Instance().Init();
   auto level = Label();
   auto moves = Label();

@@ -5,12 +5,14 @@
 
 #include "../../fuzz/table_fuzz.h"
 #include "refdata_fixture.h"
+#include "support/fault_watch.h"
 
 namespace {
 
 using TableCorpus = RefdataTest;
 
 TEST_F(TableCorpus, EveryCorpusFileParsesAndLoads) {
+  testsupport::ExpectErrorLines();  // damaged input on purpose
   const auto dir = std::filesystem::path(HEXODUS_SOURCE_DIR) / "fuzz/table_corpus";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

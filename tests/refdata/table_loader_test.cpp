@@ -12,6 +12,7 @@
 #include "refdata/RefSign.h"
 #include "refdata/RefTask.h"
 #include "refdata_fixture.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void Load(RefStore<TKey, T>& store, const std::string& text) {
 }
 
 TEST_F(TableLoader, ShopRowsByNameNumberAndUnknownEnum) {
+  testsupport::ExpectError("字段名UnLockType:填写错误");
   Load(RefShop::cacheMap,
        "people\nItemId\tUnLockType\tParam\tDesc\n"
        "1\tgold\t100\tx\n"
@@ -62,6 +64,7 @@ TEST_F(TableLoader, ShopRowsByNameNumberAndUnknownEnum) {
 }
 
 TEST_F(TableLoader, FailingRowsAreSkippedAndLoadingGoesOn) {
+  testsupport::ExpectErrorLines();  // damaged input on purpose
   // No UnLockType column: every row fails with the column error, the failure and the row line.
   Load(RefShop::cacheMap, "c\nItemId\tParam\n1\t5\n2\t6\n");
   EXPECT_TRUE(RefShop::cacheMap.empty());
@@ -83,6 +86,8 @@ TEST_F(TableLoader, FailingRowsAreSkippedAndLoadingGoesOn) {
 }
 
 TEST_F(TableLoader, LastRowWinsAndTheCounterCountsOnlyRowsThatReachIt) {
+  testsupport::ExpectError("这是一个空行,表:task , 行:4");
+  testsupport::ExpectError("An item with the same key has already been added. task");
   // A skipped lone cell and a dropped duplicate are not counted, so the counter drifts from the
   // file: the row on file line 6 is reported as line 4.
   Load(RefTask::cacheMap,
@@ -100,6 +105,7 @@ TEST_F(TableLoader, LastRowWinsAndTheCounterCountsOnlyRowsThatReachIt) {
 }
 
 TEST_F(TableLoader, MissingShopFileLeavesTheStoreEmpty) {
+  testsupport::ExpectError("Failed Load_RefData from refdata/shop");
   const auto dir = std::filesystem::path(HEXODUS_BIN_DIR) / "refdata_test_empty_root";
   std::filesystem::create_directories(dir);
   e.Get<engine::Resources>().SetRoot(dir);
@@ -162,6 +168,9 @@ TEST_F(TableLoader, RoutineLoadsWaitForEveryPendingLoad) {
 }
 
 TEST_F(TableLoader, GetRefMissesAreLogged) {
+  testsupport::ExpectError("error RefSign key:1");
+  testsupport::ExpectError("error RefShop key:-4");
+  testsupport::ExpectError("error RefTask key:3");
   EXPECT_FALSE(RefSign::GetRef(1));
   EXPECT_FALSE(RefShop::GetRef(-4));
   EXPECT_FALSE(RefTask::GetRef(3));
@@ -192,6 +201,7 @@ struct RefProbe : RefBase {
 };
 
 TEST_F(TableLoader, CellGettersDefaultAndReport) {
+  testsupport::ExpectErrorLines();  // damaged input on purpose
   struct Case {
     RowMap row;
     int32_t i;
@@ -236,6 +246,7 @@ TEST_F(TableLoader, CellGettersDefaultAndReport) {
 }
 
 TEST_F(TableLoader, ParseValueAndTextLists) {
+  testsupport::ExpectErrorLines();  // damaged input on purpose
   EXPECT_EQ(RefBase::ParseValue<std::string>(""), std::string());
   EXPECT_EQ(RefBase::ParseValue<std::string>("  a b "), std::string("a b"));
   EXPECT_EQ(RefBase::ParseValue<float>(" 0 "), 0.0f);

@@ -4,6 +4,7 @@
 #include "refdata/D2TableMgr.h"
 #include "refdata/RefShop.h"
 #include "refdata_fixture.h"
+#include "support/fault_watch.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ std::vector<std::string> RowText(const RowMap& row) {
 using TableParser = RefdataTest;
 
 TEST_F(TableParser, LinesHeaderRowsAndMessages) {
+  testsupport::ExpectError("这是一个空行,表:t ");
+  testsupport::ExpectError("An item with the same key has already been added. t");
+  testsupport::ExpectError("ParseTable fieldCnt null(fieldLine: 2)");
   const std::string H = "c\nItemId\tUnLockType\tParam\tDesc\n";
   const std::vector<ParseCase> cases = {
       {"only line feeds", "\n\n\n", {}, {}},
@@ -82,6 +86,7 @@ TEST_F(TableParser, LinesHeaderRowsAndMessages) {
 }
 
 TEST_F(TableParser, OtherHeaderAndContentLines) {
+  testsupport::ExpectError("ParseTable fieldCnt null(fieldLine: 5)");
   // Header on line 1, data from line 2; a header line after the data start still counts.
   RawTable t = D2TableMgr::LoadTableByText("t", "Id\tV\n1\ta\n2\tb", 1, 2);
   ASSERT_EQ(t.size(), 2u);
@@ -93,6 +98,7 @@ TEST_F(TableParser, OtherHeaderAndContentLines) {
 }
 
 TEST_F(TableParser, NoResourceGivesAnEmptyTableAndAResourceNamesIt) {
+  testsupport::ExpectError("这是一个空行,表:shop , 行:3");
   EXPECT_TRUE(D2TableMgr::LoadTable(nullptr).empty());
   auto asset = std::make_shared<engine::TextAsset>(engine::TextAsset{"shop", "c\nItemId\tParam\n7"});
   EXPECT_TRUE(D2TableMgr::LoadTable(asset).empty());

@@ -6,6 +6,7 @@
 #include "ui/screens/RateWindow.h"
 #include "ui/screens/ResultScreens.h"
 #include "driver/ScreensState.h"
+#include "support/fault_watch.h"
 
 namespace screentest {
 namespace {
@@ -39,6 +40,7 @@ class BadTemplateTest : public ScreensTest {
 };
 
 TEST_F(BadTemplateTest, ResultAndRateWindowsOpenWithoutTheirControls) {
+  testsupport::ExpectError("the template has no");
   Boot({.level = 3});
   LoadLevel(R"(title Bumpers
 budget 1
@@ -70,6 +72,7 @@ char white 0 1 Down
 }
 
 TEST_F(BadTemplateTest, AMainWindowWithoutItsPanelControlsStillFollowsTheGame) {
+  testsupport::ExpectError("the template has no");
   Boot({.level = 3});
   auto real = MainWindow::Instance();
   real->DoClose(false);  // the bare one takes over the bus

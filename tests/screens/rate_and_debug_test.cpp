@@ -66,15 +66,19 @@ TEST_F(RateTest, TheSdkWrapperCallsThePlugin) {
 
 class DebugPanelTest : public ScreensTest {};
 
-TEST_F(DebugPanelTest, BuiltOnlyWhenTheSettingsSwitchTheOverlayOn) {
-  Boot({.level = 3});
-  EXPECT_FALSE(mainWindow().debugPanel);
-  for (const char* child : {"btnHide", "DebugPanel"})
-    EXPECT_FALSE(mainWindow().transform().Find(child)->gameObject()->activeSelf()) << child;
+TEST_F(DebugPanelTest, NeverBuiltByTheGameAndWorksWhenBuiltByHand) {
+  // The game never creates it, with or without the frame-rate switch.
+  for (bool fps : {false, true}) {
+    Boot({.level = 3, .enableFPS = fps});
+    EXPECT_FALSE(mainWindow().debugPanel) << fps;
+    for (const char* child : {"btnHide", "DebugPanel"})
+      EXPECT_FALSE(mainWindow().transform().Find(child)->gameObject()->activeSelf()) << child << fps;
+  }
 
-  Boot({.level = 3, .enableFPS = true});
-  ASSERT_TRUE(mainWindow().debugPanel);
+  // Built on its panel object (switch on), it runs as the developer's tool.
+  mainWindow().debugPanel = std::make_unique<MainWin_DebugPanel>(mainWindow().transform().Find("DebugPanel")->gameObject());
   auto& dbg = *mainWindow().debugPanel;
+  dbg.InitMsg();
   EXPECT_FALSE(dbg.ItemGO->activeSelf());
   ASSERT_TRUE(dbg.btnShow && dbg.btnShow->gameObject()->activeSelf());
   EXPECT_EQ(dbg.btnCustomList.size(), 5u);

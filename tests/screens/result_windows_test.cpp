@@ -139,6 +139,28 @@ TEST_F(ResultWindowsTest, NoAdReadyKeepsTheWindowAndShowsTheTip) {
   EXPECT_TRUE(gm().isResultGames);
 }
 
+// The tip opened by that tap shows for its whole 1.5 s and closes 0.5 s later, counted from the
+// frame after the tap (the tap's own frame had gone by before the tip opened).
+TEST_F(ResultWindowsTest, TheTipATapOpensShowsItsFullTime) {
+  Boot({.level = 3});
+  LoadLevel(kBumpers, 3);
+  ASSERT_TRUE(TapChar({0, 0}));
+  ASSERT_TRUE(driver->WaitIdle());
+  LetOpen();
+  ASSERT_TRUE(TapUi("DefeatWindow", "DefeatWindow/bg/btnagain"));
+  auto tip = CVMsgTipWindow::Instance();
+  ASSERT_TRUE(IsOpen("CVMsgTipWindow") && tip->m_anim);
+  auto closes = [&] {
+    auto& t = tip->m_anim->setTriggers();
+    return std::count(t.begin(), t.end(), "Close");
+  };
+  int frames = 0;
+  while (closes() == 0 && frames < 600) Run(1), ++frames;
+  EXPECT_EQ(frames, 90);
+  while (IsOpen("CVMsgTipWindow") && frames < 600) Run(1), ++frames;
+  EXPECT_EQ(frames, 120);
+}
+
 TEST_F(ResultWindowsTest, TheGameOverStateShowsItsWindow) {
   Boot({.level = 3});
   GameStateMgr::Instance().SwitchState(GameState::GameOver);

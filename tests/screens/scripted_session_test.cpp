@@ -11,6 +11,7 @@
 #include <string>
 
 #include "screens_fixture.h"
+#include "support/run_game.h"
 
 namespace fs = std::filesystem;
 
@@ -69,15 +70,11 @@ TEST_F(ScriptedSession, PlaysLevelsOneToThreeThroughTheScreensAndStopsOnLevelFou
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "session.txt") << script;
-  const std::string bin = std::string(HEXODUS_BIN_DIR) + "/src/app/hexodus";
-  ASSERT_TRUE(fs::exists(bin)) << "build the hexodus executable first";
-  std::string cmd = "'" + bin + "' --headless --seed 1 --data-dir '" + (dir / "data").string() + "' --input '" +
-                    (dir / "session.txt").string() + "' --state-out '" + (dir / "state.json").string() +
-                    "' > /dev/null 2> '" + (dir / "stderr.txt").string() + "'";
-  int rc = std::system(cmd.c_str());
-  std::ifstream err(dir / "stderr.txt");
-  std::string errText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << errText << "\n" << script;
+  std::string errText;
+  int rc = testsupport::RunGame("--headless --seed 1 --data-dir '" + (dir / "data").string() + "' --input '" +
+                                    (dir / "session.txt").string() + "' --state-out '" + (dir / "state.json").string() + "'",
+                                "", errText);
+  ASSERT_EQ(rc, 0) << errText << "\n" << script;
 
   std::ifstream in(dir / "state.json");
   auto s = nlohmann::json::parse(in, nullptr, false);

@@ -154,6 +154,40 @@ TEST_F(TutorialTest, LevelFiveTeachesTheHammerOnTheLastBlue) {
   EXPECT_EQ(gm().level_Total, 6);
 }
 
+// Restarting from "only blue left" puts the full board back without the lesson: the hammer
+// costs again. When only the blue is left again, the lesson runs again.
+TEST_F(TutorialTest, ARestartEndsThePendingHammerLessonAndItRunsAgain) {
+  Boot({.level = 5});
+  auto reachOnlyBlue = [&] {
+    auto taps = TapsToOnlyBlue();
+    ASSERT_FALSE(taps.empty());
+    for (Vector2Int v : taps) {
+      ASSERT_TRUE(TapChar(v));
+      ASSERT_TRUE(driver->WaitIdle());
+    }
+    RunFor(1.5);
+    ASSERT_TRUE(PointsAtButton(panel().btnRemove));
+  };
+  reachOnlyBlue();
+  ASSERT_TRUE(TapUi("MainWindow", "MainWindow/btnRestart"));
+  Run(2);
+  EXPECT_FALSE(PointerShown());
+  EXPECT_FALSE(tutorial().InTutorial || tutorial().isItem || tutorial().isShow);
+  EXPECT_EQ(Count(GameItemType::Clear), 1);
+  reachOnlyBlue();
+  EXPECT_FALSE(IsOpen("DefeatWindow"));
+
+  // Once more from the start, and this time the hammer is used on a full board: it is spent.
+  ASSERT_TRUE(TapUi("MainWindow", "MainWindow/btnRestart"));
+  Run(2);
+  auto v = AnyTappable();
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(TapUi("MainWindow", "MainWindow/btnRemove"));
+  ASSERT_TRUE(TapChar(*v));
+  ASSERT_TRUE(driver->WaitIdle());
+  EXPECT_EQ(Count(GameItemType::Clear), 0);
+}
+
 TEST_F(TutorialTest, AStepWhoseTileTheMapLacksGivesTheButtonsBack) {
   Boot({.level = 3});
   tutorial().isShowInSameLevel = false;

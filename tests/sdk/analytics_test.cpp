@@ -6,6 +6,7 @@
 #include "sdk/analytics/AnalyticsManager.h"
 #include "sdk/analytics/FBMgr.h"
 #include "sdk/analytics/SingularMgr.h"
+#include "support/fault_watch.h"
 
 using namespace Corvalt::Bundles::Internal;
 using Analytics::AnalyticsManager;
@@ -54,6 +55,7 @@ TEST_F(AnalyticsTest, SideLoadedInstallDropsProductEventsOnly) {
 }
 
 TEST_F(AnalyticsTest, SocialEventsWaitForTheStartParameterlessFirst) {
+  testsupport::ExpectError("Failed to initialize the Facebook SDK");
   auto& social = *sdk_services::Services().social;
   social.failStart = true;
   AnalyticsManager::Initialize(nullptr, true);

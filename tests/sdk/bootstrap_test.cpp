@@ -6,6 +6,7 @@
 #include "sdk/EnvironmentSettings.h"
 #include "sdk/SDKBundleSettings.h"
 #include "sdk/Tracking.h"
+#include "support/fault_watch.h"
 
 using namespace Corvalt::Bundles::Internal;
 
@@ -52,6 +53,7 @@ TEST_F(BootstrapTest, StoreInstallStartsTheLayerInOrder) {
 }
 
 TEST_F(BootstrapTest, OtherInstallSourcesLeaveProductAnalyticsOff) {
+  testsupport::ExpectError("CheckKey failed");
   struct Case {
     const char* name;
     std::function<void()> script;
@@ -75,6 +77,9 @@ TEST_F(BootstrapTest, OtherInstallSourcesLeaveProductAnalyticsOff) {
 }
 
 TEST_F(BootstrapTest, OnlyOneRootAndOnlyWithSettings) {
+  testsupport::ExpectError("CheckKey failed: no installer package name");
+  testsupport::ExpectError("Can't find CVSDKBundle Settings file.");
+  testsupport::ExpectError("CVSDKBundle prefab HAS to be at the ROOT level!");
   auto first = CreateRoot();
   auto second = CreateRoot();
   EXPECT_FALSE(second);  // destroyed itself
@@ -108,6 +113,7 @@ TEST_F(BootstrapTest, OnlyOneRootAndOnlyWithSettings) {
 }
 
 TEST_F(BootstrapTest, FrameRateOverlay) {
+  testsupport::ExpectError("CheckKey failed: no installer package name");
   UseSettings("\"enableFPS\": true");
   auto root = CreateRoot();
   auto* b = CVSDKBundleBehaviour::Instance();

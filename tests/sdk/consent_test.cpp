@@ -3,6 +3,7 @@
 #include "sdk/ads/ConsentMgr.h"
 #include "sdk/ads/CorvaltAdManager.h"
 #include "sdk/CVLog.h"
+#include "support/fault_watch.h"
 
 using namespace Corvalt::Bundles::Internal;
 using GDPR::ConsentMgr;
@@ -52,6 +53,7 @@ TEST_F(ConsentTest, EarlierConsentStartsAdsOnce) {
 }
 
 TEST_F(ConsentTest, FailedRefreshLogsAndStartsAds) {
+  testsupport::ExpectError("Failed to gather consent with error: network down");
   ConsentMgr::Instance().Init();
   consent->AnswerUpdate(sdk_services::FormError{3, "network down"}, ConsentStatus::Unknown);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Failed to gather consent with error: network down"));

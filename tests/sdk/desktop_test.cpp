@@ -130,8 +130,33 @@ TEST_F(DesktopTest, NoFillIsReportedAndRetried) {
   ASSERT_TRUE(ConfigureSdkServices(Options("fill=0,latency=0"), error));
   StoreInstall(true);
   Corvalt::AdManager::Instance().Init();
-  Frames(4);
-  EXPECT_GE(ProductCount("ad_aa_Total_Event:ad_Total_Interstitial_LoadFailed:No fill"), 2);
+  // The frames of every load request and failure of both kinds over 75 s of play.
+  auto count = [&](const char* what) { return ProductCount(std::string("ad_aa_Total_Event:ad_Total_") + what); };
+  std::vector<int> interAsked, interFailed, rewardAsked, rewardFailed;
+  for (int frame = 1; frame <= 75 * 60; ++frame) {
+    Frames(1);
+    auto note = [&](std::vector<int>& v, const char* what) {
+      while (int(v.size()) < count(what)) v.push_back(frame);
+    };
+    note(interAsked, "Interstitial_Request");
+    note(interFailed, "Interstitial_LoadFailed:No fill");
+    note(rewardAsked, "Reward_Request");
+    note(rewardFailed, "Reward_LoadFailed:No fill");
+  }
+  // The back-off of one kind alone: retries after failures 1 and 2 at once, after 3 a 3 s wait,
+  // after 4 at once, after 5 12 s, after 6 at once, after 7 48 s. Each request of the other kind
+  // adds a second to the wait: the interstitial's three first requests hold the rewarded one
+  // back 3 s, and the rewarded requests inside an interstitial wait lengthen it (3 + 5, 12 + 2,
+  // 48 + 2 seconds).
+  EXPECT_EQ(interAsked, (std::vector<int>{1, 2, 3, 482, 483, 1322, 1323, 4322, 4323}));
+  EXPECT_EQ(rewardAsked, (std::vector<int>{180, 181, 182, 361, 362, 1201, 1202, 4201, 4202}));
+  // Without latency each answer comes one frame after its request.
+  auto next = [](std::vector<int> v) {
+    for (int& f : v) ++f;
+    return v;
+  };
+  EXPECT_EQ(interFailed, next(interAsked));
+  EXPECT_EQ(rewardFailed, next(rewardAsked));
   EXPECT_FALSE(AdsHandler::Instance().IsInterstitialADReady());
 }
 

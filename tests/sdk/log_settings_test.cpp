@@ -5,6 +5,7 @@
 #include "sdk/CrashCallBack.h"
 #include "sdk/EventValue.h"
 #include "sdk/SDKBundleSettings.h"
+#include "support/fault_watch.h"
 
 using namespace Corvalt::Bundles::Internal;
 using engine::LogLevel;
@@ -15,6 +16,7 @@ namespace {
 class LogTest : public SdkTest {};
 
 TEST_F(LogTest, LevelsFilterTheLayersLines) {
+  testsupport::ExpectError("SDKBundle/T: error line");
   struct Case {
     std::optional<CVLogLevel> level;  // nullopt: before Initialize
     bool info, warning;
@@ -36,6 +38,7 @@ TEST_F(LogTest, LevelsFilterTheLayersLines) {
 }
 
 TEST_F(LogTest, DisablingSilencesTheWholeEngineLog) {
+  testsupport::ExpectError("SDKBundle/T: sdk line");
   CVLog::DisableLogs();
   EXPECT_FALSE(CVLog::IsLogsEnabled());
   engine::Log::Info("game line");
@@ -90,9 +93,10 @@ TEST_F(SettingsTest, ShippedRecordCarriesEveryMember) {
   auto j = nlohmann::json::parse(in)["settings"];
   j.erase("type");
   EXPECT_EQ(j.size(), 25u);
-  EXPECT_FALSE(log.Contains(LogLevel::Error, "SDKBundle/Settings"));
   ASSERT_TRUE(SDKBundleSettings::Load());
   EXPECT_NE(SDKBundle::GetInterUnitID(), "");
+  // Every member was read as what it should be.
+  for (auto& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
 
 TEST_F(SettingsTest, LoadedOnceAndRetriedWhileMissing) {
@@ -106,6 +110,8 @@ TEST_F(SettingsTest, LoadedOnceAndRetriedWhileMissing) {
 }
 
 TEST_F(SettingsTest, BadMembersKeepTheirDefaultsAndNeverShowValues) {
+  testsupport::ExpectError("SDKBundle/Settings: the member");
+  testsupport::ExpectError("SDKBundle/Settings.json: malformed JSON");
   UseSettings("\"interstitialIntervalTime\": \"ten\", \"SingularSecretkey\": 123456789, \"enableBanner\": true");
   EXPECT_EQ(SDKBundle::GetInterIntervalTime(), 10.0f);
   EXPECT_EQ(SDKBundle::GetSingularSecretkey(), "");
@@ -119,6 +125,7 @@ TEST_F(SettingsTest, BadMembersKeepTheirDefaultsAndNeverShowValues) {
 }
 
 TEST_F(SettingsTest, ReportingHelpersAndTheValueCountCheck) {
+  testsupport::ExpectError("SDKBundle/Event Error: More than  4 events count");
   StoreInstall(true);
   SDKBundle::GameSuccess("7");
   SDKBundle::GameLevelEvent(1, 12);

@@ -3,6 +3,7 @@
 #include "core/LocalSave.h"
 #include "sdk/CVSDKTime.h"
 #include "sdk/SdkDate.h"
+#include "support/fault_watch.h"
 
 using namespace Corvalt::Bundles::Internal;
 
@@ -83,6 +84,7 @@ TEST_F(PlayTimeTest, WhichReportsAMinuteSends) {
 }
 
 TEST_F(PlayTimeTest, UnreadableFirstLaunchDateIsReplacedByToday) {
+  testsupport::ExpectError("CVSDKTime: the stored first-launch date \"not a date\" cannot be read");
   clock->Set(engine::FixedWallClock::FromDate(2024, 5, 2, 8));
   LocalSave::SetInt("CVSDK_COUNT_MINUTE_KEY", 7);
   LocalSave::SetString("CVSDK_FIRST_TIME_KEY", "not a date");

@@ -6,6 +6,7 @@
 //   game.RunFrames(1);             // Launch starts: Loading, managers, Main
 //   EXPECT_EQ(GameStateMgr::Instance().curState, GameState::Main);
 //   EXPECT_TRUE(game.log().Contains("..."));
+//   game.ExpectError("...");      // an error line the test provokes; any other fails the test
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "support/fault_watch.h"
 
 namespace harness {
 
@@ -46,6 +48,9 @@ class TestGame {
     // The play and the screens report in the snapshot as they do in the executable.
     PlayState::Register();
     ScreensState::Register();
+    // The desktop stand-in answers the install-source check as a side-loaded install does, and
+    // the SDK layer logs that as a failed check by design.
+    testsupport::ExpectError("CheckKey failed: no installer package name");
     int rc = host_.Boot(cfg);
     EXPECT_EQ(rc, ExitCode::Ok) << host_.error();
   }
@@ -72,6 +77,8 @@ class TestGame {
   const std::shared_ptr<engine::MemoryPreferenceStore>& storePtr() const { return options_.store; }
   engine::FixedWallClock& clock() { return *clock_; }
   engine::ScopedLogCapture& log() { return log_; }
+  // Declares an error line this test provokes on purpose (see support/fault_watch.h).
+  void ExpectError(std::string_view text) { testsupport::ExpectError(text); }
 
  private:
   Options options_;

@@ -22,6 +22,7 @@
 #include "ui/UIRootTwoD.h"
 #include "ui/WindowMgr.h"
 #include "ui_support.h"
+#include "support/fault_watch.h"
 
 namespace fs = std::filesystem;
 using engine::Vector3;
@@ -370,6 +371,9 @@ TEST_F(WindowsTest, TheRootOutlivesScenesAndRefusesASecond) {
 }
 
 TEST_F(WindowsTest, BadTemplatesAreReportedAndTheGameGoesOn) {
+  testsupport::ExpectError("GhostWindow");
+  testsupport::ExpectError("NoScriptWindow");
+  testsupport::ExpectError("未实现");
   // No template: reported once, remembered as none, and every later open says so.
   Open<PlainWindow>();
   mgr().OpenWindow("GhostWindow");

@@ -56,7 +56,9 @@ TEST_F(TipTest, CloseButtonCutsTheDisplayShort) {
   tip->ShowTip("Please wait, AD not ready");
   Frames(12);  // 0.2 s
   TapOn(*tip->btnClose->gameObject());
-  EXPECT_EQ(Closes(), 1);  // in the frame the tap arrives
+  EXPECT_EQ(Closes(), 0);  // not in the frame the tap arrives...
+  Frames(1);
+  EXPECT_EQ(Closes(), 1);  // ...but in the next one
   Frames(8);
   TapOn(*tip->btnClose->gameObject());  // during the delay: changes nothing
   EXPECT_EQ(FramesUntil([&] { return !Open(); }), 30 - 9);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/portable_random.h"
+#include "engine/random.h"
 #include "sdk/services/MainThreadQueue.h"
 
 namespace sdk_services {
@@ -231,7 +231,7 @@ LocalAdNetwork::~LocalAdNetwork() {
 bool LocalAdNetwork::Roll(double chance) {
   if (chance <= 0) return false;
   if (chance >= 1) return true;
-  return engine::portable_random::CanonicalDouble(rng_) < chance;
+  return engine::DrawUnitDouble(rng_) < chance;
 }
 
 void LocalAdNetwork::Post(std::function<void()> fn, double delay) {

@@ -1,7 +1,6 @@
 #include "ui/screens/MainWindow.h"
 
 #include "engine/registry.h"
-#include "sdk/SDKBundleSettings.h"
 #include "ui/screens/ScreenControls.h"
 
 HEXODUS_COMPONENT(MainWindow);
@@ -19,16 +18,10 @@ void MainWindow::InitCtrl() {
     tipsElement = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tutorialTips->transform()));
   HidePointer();
 
-  // The developer panel exists only in builds whose settings switch the frame-rate overlay on;
-  // otherwise nothing of it is active.
-  auto settings = Corvalt::Bundles::Internal::SDKBundle::SDKSettings();
-  auto panelGO = Util::GetChildControl<engine::Transform>(go, "DebugPanel");
-  if (settings && settings->enableFPS && panelGO) {
-    debugPanel = std::make_unique<MainWin_DebugPanel>(panelGO->gameObject());
-  } else {
-    if (panelGO) panelGO->gameObject()->SetActive(false);
-    if (auto show = Util::GetChildControl<engine::Transform>(go, "btnHide")) show->gameObject()->SetActive(false);
-  }
+  // The developer panel has its slot, but the control setup never creates it: in the game
+  // nothing of it is active, whatever the SDK settings say.
+  if (auto panelGO = Util::GetChildControl<engine::Transform>(go, "DebugPanel")) panelGO->gameObject()->SetActive(false);
+  if (auto show = Util::GetChildControl<engine::Transform>(go, "btnHide")) show->gameObject()->SetActive(false);
 }
 
 void MainWindow::OnPreOpen() {

@@ -20,7 +20,7 @@ class MainWindow : public BaseWindowWrapper<MainWindow> {
   // A copy is a fresh, closed window: its panels are made by its own creation step.
   MainWindow(const MainWindow& o) : BaseWindowWrapper<MainWindow>(o) {}
 
-  std::unique_ptr<MainWin_DebugPanel> debugPanel;  // test builds only
+  std::unique_ptr<MainWin_DebugPanel> debugPanel;  // never created by the game (a developer tool)
   std::unique_ptr<MainWin_MainPanel> mainPanel;
   engine::Ref<engine::GameObject> tutorialTips;    // the pointer, child "Click"
   engine::Ref<engine::RectTransform> tipsElement;  // its rectangle

@@ -1,19 +1,19 @@
 #include "scene/preview.h"
 
-#if HEXODUS_LEVELS_PREVIEW
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
 
 #include "board/LevelSource.h"
-#include "engine/camera.h"
-#include "engine/engine.h"
-#include "engine/media.h"
-#include "engine/object.h"
-#include "engine/registry.h"
-#include "engine/resources.h"
-#include "platform/sdl/FrontEnd.h"
+
+extern char** environ;
 
 namespace levels_tool {
 
@@ -21,80 +21,91 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game window's portrait size.
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-constexpr float kFrame = 1.0f / 60.0f;
-
-// The objects of the game's first scene that frame a level: its light and its camera rig.
-bool AddSceneFraming(const fs::path& sceneFile, std::string& error) {
-  std::ifstream in(sceneFile, std::ios::binary);
-  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-  if (!in.good() && !in.eof()) scene = nlohmann::json();
-  if (scene.is_discarded() || !scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
-    error = sceneFile.string() + ": not a scene file; the camera and light come from it";
-    return false;
-  }
-  for (auto& o : scene["objects"]) {
-    std::string name = o.is_object() ? o.value("name", "") : "";
-    if (name != "Directional Light" && name != "CameraRoot") continue;
-    auto tmpl = engine::PrefabLoader::FromJson(o, sceneFile.string(), nullptr);
-    if (tmpl) engine::GameObject::Instantiate(*tmpl);
-  }
-  if (!engine::Camera::main()) {
-    error = sceneFile.string() + ": no main camera";
-    return false;
-  }
-  return true;
+// The game executable: the one this build made, else one beside this tool, else `hexodus` on PATH.
+std::string GameExecutable() {
+#ifdef HEXODUS_GAME_EXE
+  if (fs::exists(HEXODUS_GAME_EXE)) return HEXODUS_GAME_EXE;
+#endif
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::exists(self.parent_path() / "hexodus")) return (self.parent_path() / "hexodus").string();
+  return "hexodus";
 }
 
 }  // namespace
 
+// The game itself draws the picture: it boots on map `number` with a fresh, throw-away data
+// folder, runs 1.5 s (the level's show is over) and writes its last frame. So the preview is
+// exactly what a player sees, and this tool needs no scene graph or renderer of its own.
 bool RenderPreview(const std::string& assetsDir, int number, const std::string& pngPath, std::string& error) {
-  engine::Engine eng;
-  eng.MakeCurrent();
-  auto& resources = eng.Get<engine::Resources>();
-  resources.SetRoot(fs::path(assetsDir) / "Resources");
-  if (!AddSceneFraming(fs::path(assetsDir) / "Scenes" / "Main.json", error)) return false;
-  // As the level view sets it for a portrait screen, and the first of the game's skies.
-  auto cam = engine::Camera::main();
-  cam->fieldOfView = float(kWidth) / float(kHeight) > 0.5f ? 30.0f : 40.0f;
-  if (auto sky = resources.Load<engine::Material>("Materials/Sky01")) engine::RenderSettings::Current().SetSkybox(sky);
-
-  const std::string path = "Prefab/Level/" + board::TemplateName(number);
-  auto tmpl = resources.LoadPrefab(path);
-  if (!tmpl) {
-    error = path + ": no such level template under " + assetsDir + "; run `hexodus-levels build`";
+  const std::string tmpl = "Prefab/Level/" + board::TemplateName(number);
+  if (!fs::exists(fs::path(assetsDir) / "Resources" / (tmpl + ".json"))) {
+    error = tmpl + ": no such level template under " + assetsDir + "; run `hexodus-levels build`";
     return false;
   }
-  engine::GameObject::Instantiate(*tmpl);
+  std::string dataTemplate = (fs::temp_directory_path() / "hexodus-preview-XXXXXX").string();
+  if (!::mkdtemp(dataTemplate.data())) {
+    error = "cannot make a temporary data folder";
+    return false;
+  }
+  const fs::path data = dataTemplate;
+  const fs::path errFile = data / "stderr.txt";
+  const std::string game = GameExecutable();
+  const std::string level = std::to_string(number);
+  std::vector<std::string> args{game,
+                                "--headless",
+                                "--mute",
+                                "--seed",
+                                "1",
+                                "--data-dir",
+                                (data / "data").string(),
+                                "--pref",
+                                "LEVEL_ID_TOTAL=" + level,
+                                "--pref",
+                                "LEVEL_ID_MAP=" + level,
+                                "--seconds",
+                                "1.5",
+                                "--screenshot",
+                                pngPath};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The game reads its assets from $HEXODUS_ASSETS; the rest of the environment is passed on.
+  std::vector<std::string> envStore{"HEXODUS_ASSETS=" + fs::absolute(assetsDir).string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("HEXODUS_ASSETS=", 0) != 0) envStore.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
-  platform::FrontEndOptions options;
-  options.headless = true;
-  options.width = kWidth;
-  options.height = kHeight;
-  auto frontEnd = platform::FrontEnd::Open(options, error);
-  if (!frontEnd) return false;
-  frontEnd->Attach(eng);
-  eng.Tick(kFrame);  // components start and the characters take their idle pose
-  bool ok = frontEnd->SaveScreenshot(pngPath, &error);
-  frontEnd->Detach();
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, game.c_str(), &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  bool ok = false;
+  if (spawned != 0) {
+    error = "cannot run the game (" + game + "), which draws the preview: build the hexodus target";
+  } else if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    ok = true;
+  } else {
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why = text.str();
+    // The game's own last complaint says most ("hexodus: ..." or an error line).
+    std::string last;
+    std::istringstream lines(why);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("hexodus:", 0) == 0 || line.rfind("[E]", 0) == 0) last = line;
+    error = "the game could not draw map " + level + (last.empty() ? std::string() : ": " + last);
+  }
+  std::error_code ec;
+  fs::remove_all(data, ec);
   return ok;
 }
 
 }  // namespace levels_tool
-
-#else
-
-namespace levels_tool {
-
-bool RenderPreview(const std::string&, int, const std::string&, std::string& error) {
-  error =
-      "not available in this build: it needs the game's offscreen renderer (the hexodus_sdl library), "
-      "which was not built (SDL2 and its image, font and mixer libraries were missing)";
-  return false;
-}
-
-}  // namespace levels_tool
-
-#endif
