@@ -75,8 +75,7 @@ int RunPlayOptions(GameHost& host, const PlayOptions& options) {
     }
     std::string error;
     PlayDriver::SetScriptCommand("list-ui", [](const std::string&, std::string&) {
-      for (auto& p : TappableUiPaths()) std::printf("%s
-", p.c_str());
+      for (auto& p : TappableUiPaths()) std::printf("%s\n", p.c_str());
       std::fflush(stdout);
       return true;
     });
@@ -84,8 +83,7 @@ int RunPlayOptions(GameHost& host, const PlayOptions& options) {
     PlayDriver::SetScriptCommand("list-ui", nullptr);
     if (!ran) {
       // The script's own text is quoted in its errors: control bytes and huge words come out cut.
-      std::fprintf(stderr, "hexodus: --input %s: %s
-", engine::Printable(options.inputFile, 200, 200).c_str(),
+      std::fprintf(stderr, "hexodus: --input %s: %s\n", engine::Printable(options.inputFile, 200, 200).c_str(),
                    engine::Printable(error).c_str());
       host.Quit();
       return ExitCode::Usage;

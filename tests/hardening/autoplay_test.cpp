@@ -13,6 +13,7 @@
 #include "hardening/store_check.h"
 
 using namespace testsupport;
+using namespace hardening;
 
 TEST(Autoplay, ASessionOfManyLevelsRunsClean) {
   const char* env = std::getenv("HEXODUS_AUTOPLAY_LEVELS");

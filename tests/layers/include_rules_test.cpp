@@ -145,9 +145,11 @@ TEST(Layers, EveryIncludeKeepsToTheDeclaredLayers) {
   ASSERT_FALSE(layers.empty()) << HEXODUS_LAYERS_FILE;
   auto files = ReadTree(HEXODUS_SOURCE_DIR, {"src", "tools"});
   // Every game file belongs to a layer: a new folder must be declared before it is used.
-  for (auto& [path, text] : files)
-    if (StartsWith(path, "src/") && !StartsWith(path, "src/app/"))
+  for (auto& [path, text] : files) {
+    if (StartsWith(path, "src/") && !StartsWith(path, "src/app/")) {
       EXPECT_NE(LayerOf(layers, path.substr(4)), "") << path << " is in no layer";
+    }
+  }
   auto v = Violations(layers, files);
   EXPECT_TRUE(v.empty()) << Join(v);
 }

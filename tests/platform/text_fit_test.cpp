@@ -138,7 +138,7 @@ TEST(TextFit, DamagedFontsFallBack) {
     std::string err;
     std::string args = "--headless --frames 30 --language th --font-dir '" + dir.string() + "' --data-dir '" +
                        data.string() + "' --state-out '" + out.string() + "' --screenshot '" + (dir / "shot.png").string() + "'";
-    ASSERT_EQ(testsupport::RunGame(args, "", dir / "stderr.txt", err), 0) << err;
+    ASSERT_EQ(testsupport::RunGame(args, "", err), 0) << err;
     EXPECT_NE(err.find("No font draws the texts of th; they show in English"), std::string::npos) << err;
     std::ifstream f(out);
     auto state = nlohmann::json::parse(f, nullptr, false);

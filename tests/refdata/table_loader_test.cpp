@@ -24,6 +24,7 @@ void Load(RefStore<TKey, T>& store, const std::string& text) {
 }
 
 TEST_F(TableLoader, ShopRowsByNameNumberAndUnknownEnum) {
+  testsupport::ExpectError("数据填写错误");  // the Param cell "abc" is not a number
   testsupport::ExpectError("字段名UnLockType:填写错误");
   Load(RefShop::cacheMap,
        "people\nItemId\tUnLockType\tParam\tDesc\n"
@@ -86,6 +87,7 @@ TEST_F(TableLoader, FailingRowsAreSkippedAndLoadingGoesOn) {
 }
 
 TEST_F(TableLoader, LastRowWinsAndTheCounterCountsOnlyRowsThatReachIt) {
+  testsupport::ExpectError("数据填写错误");  // the Condition cell "x" is not a number
   testsupport::ExpectError("这是一个空行,表:task , 行:4");
   testsupport::ExpectError("An item with the same key has already been added. task");
   // A skipped lone cell and a dropped duplicate are not counted, so the counter drifts from the
@@ -105,6 +107,7 @@ TEST_F(TableLoader, LastRowWinsAndTheCounterCountsOnlyRowsThatReachIt) {
 }
 
 TEST_F(TableLoader, MissingShopFileLeavesTheStoreEmpty) {
+  testsupport::ExpectError("Failed Load_RefData from refdata/language");  // the fixture holds no tables
   testsupport::ExpectError("Failed Load_RefData from refdata/shop");
   const auto dir = std::filesystem::path(HEXODUS_BIN_DIR) / "refdata_test_empty_root";
   std::filesystem::create_directories(dir);

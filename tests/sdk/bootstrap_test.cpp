@@ -79,6 +79,7 @@ TEST_F(BootstrapTest, OtherInstallSourcesLeaveProductAnalyticsOff) {
 TEST_F(BootstrapTest, OnlyOneRootAndOnlyWithSettings) {
   testsupport::ExpectError("CheckKey failed: no installer package name");
   testsupport::ExpectError("Can't find CVSDKBundle Settings file.");
+  testsupport::ExpectError("SDKBundle/Settings.json: malformed JSON");
   testsupport::ExpectError("CVSDKBundle prefab HAS to be at the ROOT level!");
   auto first = CreateRoot();
   auto second = CreateRoot();

@@ -169,6 +169,7 @@ TEST(LogLines, OutsideTextIsEscapedAndCut) {
   EXPECT_NE(line.find("(5000005 bytes in all)"), std::string::npos);
 
   engine::ScopedLogCapture log;
+  testsupport::ExpectError("(5000000 bytes)");
   engine::Log::Error("Stored \"" + big + "\"\nis bad");
   ASSERT_EQ(log.sink().lines.size(), 1u);
   EXPECT_LT(log.sink().lines[0].text.size(), 300u);

@@ -101,6 +101,8 @@ class WindowsTest : public uitest::BootedGame {
     const fs::path shipped = fs::path(HEXODUS_SOURCE_DIR) / "assets/Resources/ui/Prefab";
     fs::create_directories(dir_ / "Resources/ui/Prefab");
     for (const char* f : {"WindowClose.json", "WindowMask.json"}) fs::copy_file(shipped / f, dir_ / "Resources/ui/Prefab" / f);
+    // Windows and buttons play the game's sounds.
+    fs::copy(fs::path(HEXODUS_SOURCE_DIR) / "assets/Resources/Sound", dir_ / "Resources/Sound", fs::copy_options::recursive);
 
     Window("PlainWindow", R"("windowType": "Normal")");
     Window("OtherWindow", R"("windowType": "Normal")");
