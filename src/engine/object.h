@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,39 @@ class Component;
 class Transform;
 class Scene;
 class Engine;
+
+// Bumped by every change to what is live in the scenes or in what order: objects made, moved,
+// re-ordered, switched on or off, tagged or destroyed, components added, enabled or disabled.
+// Caches of scene walks (update lists, cameras, canvases) compare it instead of walking again.
+inline uint64_t g_hierarchyVersion = 1;
+inline uint64_t HierarchyVersion() { return g_hierarchyVersion; }
+inline void HierarchyChanged() { ++g_hierarchyVersion; }
+
+namespace detail {
+// `c` as a T, or null: a dynamic_cast the first time a dynamic type meets T, then the answer
+// from a small per-T table (look-ups by type run for every GetComponent of every frame).
+template <class T, class C>
+T* ComponentAs(C* c) {
+  if constexpr (std::is_base_of_v<T, C>) {
+    return c;
+  } else if constexpr (!std::is_base_of_v<C, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    struct Seen {
+      const std::type_info* type;
+      bool is;
+    };
+    static thread_local Seen seen[8];
+    static thread_local int count;
+    const std::type_info* dyn = &typeid(*c);
+    for (int i = 0; i < count; ++i)
+      if (seen[i].type == dyn) return seen[i].is ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (count < 8) seen[count++] = {dyn, t != nullptr};
+    return t;
+  }
+}
+}  // namespace detail
 
 // Thrown when a dead or empty Ref is dereferenced; caught at the callback boundary and logged,
 // the way the engine the game was written for reports a null reference.
@@ -122,12 +156,14 @@ class Component : public Object {
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
 
-  // Lifecycle, in the order the engine calls them.
+  // Lifecycle, in the order the engine calls them. The empty Update and LateUpdate mark the
+  // component as having none, so the frame loop stops calling it (an override must not call
+  // these base versions).
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  virtual void Update() { noUpdate_ = true; }
+  virtual void LateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*focus*/) {}
@@ -157,6 +193,9 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool noUpdate_ = false;      // the type has no Update of its own
+  bool noLateUpdate_ = false;  // nor a LateUpdate
+  bool inStartQueue_ = false;  // waiting in the engine's queue for its Start
 };
 
 // CRTP helper: Clone by copy constructor.
@@ -276,7 +315,10 @@ class GameObject : public Object {
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
   const std::string& tag() const { return tag_; }
-  void SetTag(const std::string& t) { tag_ = t; }
+  void SetTag(const std::string& t) {
+    tag_ = t;
+    HierarchyChanged();  // the main camera is found by tag
+  }
 
   // True for objects that belong to a loaded scene (not templates).
   bool inScene() const;
@@ -294,7 +336,7 @@ class GameObject : public Object {
   Ref<T> GetComponent() const {
     for (auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto t = std::dynamic_pointer_cast<T>(c)) return Ref<T>(t);
+        if (T* t = detail::ComponentAs<T>(c.get())) return Ref<T>(std::shared_ptr<T>(c, t));
     return {};
   }
   template <class T>
@@ -302,8 +344,16 @@ class GameObject : public Object {
     std::vector<Ref<T>> out;
     for (auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(Ref<T>(t));
+        if (T* t = detail::ComponentAs<T>(c.get())) out.push_back(Ref<T>(std::shared_ptr<T>(c, t)));
     return out;
+  }
+  // The first live component that is a T, without making a handle; null if none.
+  template <class T>
+  T* FindComponent() const {
+    for (auto& c : components_)
+      if (!c->IsDestroyed())
+        if (T* t = detail::ComponentAs<T>(c.get())) return t;
+    return nullptr;
   }
   template <class T>
   Ref<T> GetComponentInChildren(bool includeInactive = false) const;
@@ -328,8 +378,17 @@ class GameObject : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  // Marks this object and its descendants for a fresh look at their parents.
+  void InvalidateHierarchy();
+  void RefreshHierarchy() const;
+
   bool activeSelf_ = true;
   Scene* scene_ = nullptr;  // set on roots; children ask their root
+  // activeInHierarchy and scene, kept until the object is re-parented or an ancestor switched
+  // (an object with a valid cache always has a parent with one).
+  mutable bool hierarchyValid_ = false;
+  mutable bool activeCached_ = false;
+  mutable Scene* sceneCached_ = nullptr;
   std::shared_ptr<Transform> transform_;
   std::vector<std::shared_ptr<Component>> components_;  // components_[0] is the transform
 };
@@ -341,7 +400,7 @@ class Scene {
   const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
   void AddRoot(std::shared_ptr<GameObject> go);
   std::shared_ptr<GameObject> RemoveRoot(GameObject* go);
-  bool loaded = true;
+  bool loaded = true;  // set only by the engine, which tells the caches
 
  private:
   std::string name_;
@@ -377,6 +436,16 @@ Ref<T> GameObject::GetComponentInParent() const {
   for (const Transform* t = transform_.get(); t; t = t->parent())
     if (auto c = t->gameObject()->GetComponent<T>()) return c;
   return {};
+}
+
+inline bool GameObject::activeInHierarchy() const {
+  if (!hierarchyValid_) RefreshHierarchy();
+  return activeCached_;
+}
+
+inline Scene* GameObject::scene() const {
+  if (!hierarchyValid_) RefreshHierarchy();
+  return sceneCached_;
 }
 
 }  // namespace engine
