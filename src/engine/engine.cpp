@@ -348,6 +348,7 @@ void Engine::RunDestroys() {
           auto& v = t.parent_->children_;
           v.erase(std::remove(v.begin(), v.end(), go), v.end());
           t.parent_ = nullptr;
+          t.InvalidatePose();
           go->InvalidateHierarchy();
           HierarchyChanged();
         } else if (go->scene_) {

@@ -47,26 +47,45 @@ Transform::Transform(const Transform& o)
 
 void Transform::SetLocalPosition(Vector3 p) {
   localPosition_ = p;
+  InvalidatePose();
   OnTransformChanged();
 }
 void Transform::SetLocalRotation(Quaternion q) {
   localRotation_ = q.normalized();
+  InvalidatePose();
   OnTransformChanged();
 }
 void Transform::SetLocalScale(Vector3 s) {
   localScale_ = s;
+  InvalidatePose();
   OnTransformChanged();
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+// The same sums, in the same order, as composing the parent's pose on every call.
+void Transform::RefreshPose() const {
+  if (parent_) {
+    const Transform& p = *parent_;
+    if (!p.poseValid_) p.RefreshPose();
+    worldPosition_ = p.worldPosition_ + p.worldRotation_ * Vector3::Scale(p.worldScale_, localPosition_);
+    worldRotation_ = (p.worldRotation_ * localRotation_).normalized();
+    worldScale_ = Vector3::Scale(p.worldScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  poseValid_ = true;
+}
+
+void Transform::InvalidatePose() {
+  // Below a transform without a valid pose none is valid: stop there.
+  if (!poseValid_) return;
+  poseValid_ = false;
+  for (auto& ch : children_) ch->transform_->InvalidatePose();
+}
+
 void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
-Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
-}
 void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
-Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
   return position() + rotation() * Vector3::Scale(lossyScale(), local);
@@ -178,6 +197,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (!keep) keep = std::static_pointer_cast<GameObject>(me->shared_from_this());
   me->scene_ = nullptr;
   me->InvalidateHierarchy();
+  InvalidatePose();
   HierarchyChanged();
 
   if (p) {
@@ -422,6 +442,7 @@ Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Vector3 pos, Qua
 void Scene::AddRoot(std::shared_ptr<GameObject> go) {
   go->scene_ = this;
   go->transform_->parent_ = nullptr;
+  go->transform_->InvalidatePose();
   go->InvalidateHierarchy();
   HierarchyChanged();
   roots_.push_back(std::move(go));

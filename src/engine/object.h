@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <cstdint>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -47,13 +48,20 @@ T* ComponentAs(C* c) {
       const std::type_info* type;
       bool is;
     };
-    static thread_local Seen seen[8];
-    static thread_local int count;
+    // Direct-mapped by the type's address, open addressing; a full table just casts.
+    static thread_local Seen seen[64];
     const std::type_info* dyn = &typeid(*c);
-    for (int i = 0; i < count; ++i)
-      if (seen[i].type == dyn) return seen[i].is ? static_cast<T*>(c) : nullptr;
+    const size_t h = size_t(reinterpret_cast<uintptr_t>(dyn) >> 4);
+    for (size_t k = 0; k < 64; ++k) {
+      Seen& e = seen[(h + k) & 63];
+      if (e.type == dyn) return e.is ? static_cast<T*>(c) : nullptr;
+      if (!e.type) {
+        T* t = dynamic_cast<T*>(c);
+        e = {dyn, t != nullptr};
+        return t;
+      }
+    }
     T* t = dynamic_cast<T*>(c);
-    if (count < 8) seen[count++] = {dyn, t != nullptr};
     return t;
   }
 }
@@ -225,13 +233,22 @@ class Transform : public Component {
   void SetLocalScale(Vector3 s);
 
   // World pose.
-  Vector3 position() const;
+  Vector3 position() const {
+    if (!poseValid_) RefreshPose();
+    return worldPosition_;
+  }
   void SetPosition(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    if (!poseValid_) RefreshPose();
+    return worldRotation_;
+  }
   void SetRotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    if (!poseValid_) RefreshPose();
+    return worldScale_;
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -269,6 +286,15 @@ class Transform : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> children_;
+
+  // The world pose, worked out from the parent's when asked and kept until this transform or
+  // one above it moves or is re-parented (a transform with a valid pose has a parent with one).
+  void RefreshPose() const;
+  void InvalidatePose();
+  mutable bool poseValid_ = false;
+  mutable Vector3 worldPosition_{};
+  mutable Quaternion worldRotation_{};
+  mutable Vector3 worldScale_{1, 1, 1};
 };
 
 class GameObject : public Object {

@@ -332,9 +332,13 @@ Camera* Canvas::renderCamera() {
 
 Canvas* Canvas::parentCanvas() const {
   if (!gameObject()) return nullptr;
-  for (Transform* t = gameObject()->transform().parent(); t; t = t->parent())
-    if (auto c = t->gameObject()->GetComponent<Canvas>()) return c.get();
-  return nullptr;
+  if (parentVersion_ != HierarchyVersion()) {
+    parentVersion_ = HierarchyVersion();
+    parentCanvas_ = nullptr;
+    for (Transform* t = gameObject()->transform().parent(); t && !parentCanvas_; t = t->parent())
+      parentCanvas_ = t->gameObject()->FindComponent<Canvas>();
+  }
+  return parentCanvas_;
 }
 
 bool Canvas::isRootCanvas() const { return parentCanvas() == nullptr; }
@@ -434,7 +438,7 @@ const std::vector<Graphic*>& Canvas::graphics() {
     if (!go.activeSelf() || go.IsDestroyed()) return;
     if (!self && go.GetComponent<Canvas>()) return;  // a nested canvas draws its own
     for (auto& c : go.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
+      auto* g = detail::ComponentAs<Graphic>(c.get());
       if (!g || g->IsDestroyed() || !g->enabled() || g->culled()) continue;
       g->depth_ = n++;
       g->depthStamp_ = rebuildId_;
@@ -456,13 +460,24 @@ void Canvas::OnDisable() {}
 
 std::vector<Canvas*> Canvas::CanvasesInDrawOrder() {
   auto list = Engine::Current().Get<UiSystem>().canvases();
-  std::unordered_map<const Canvas*, int> order;
-  int n = 0;
-  Engine::Current().ForEachObject(
-      [&](GameObject& g) {
-        for (auto& c : g.GetComponents<Canvas>()) order[c.get()] = n++;
-      },
-      false);
+  // Hierarchy order of every canvas on an active object, kept until the scenes change.
+  static const Engine* orderEngine = nullptr;
+  static uint64_t orderVersion = 0;
+  static std::unordered_map<const Canvas*, int> order;
+  static int n = 0;
+  if (orderEngine != &Engine::Current() || orderVersion != HierarchyVersion()) {
+    orderEngine = &Engine::Current();
+    orderVersion = HierarchyVersion();
+    order.clear();
+    n = 0;
+    Engine::Current().ForEachObject(
+        [&](GameObject& g) {
+          for (auto& c : g.components())
+            if (!c->IsDestroyed())
+              if (Canvas* cv = detail::ComponentAs<Canvas>(c.get())) order[cv] = n++;
+        },
+        false);
+  }
   struct Key {
     int overlay;
     float camDepth;
@@ -473,7 +488,7 @@ std::vector<Canvas*> Canvas::CanvasesInDrawOrder() {
     Canvas* root = c->rootCanvas();
     Camera* cam = root->renderCamera();
     keyed.push_back({{cam ? 0 : 1, cam ? cam->depth : 0.0f, c->effectiveSortingLayer(), c->effectiveSortingOrder(),
-                      order.count(c) ? order[c] : n},
+                      order.count(c) ? order.at(c) : n},
                      c});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
