@@ -95,15 +95,21 @@ RectTransform::RectTransform(const RectTransform& o)
       anchoredPosition_(o.anchoredPosition_),
       lastLocal_(o.lastLocal_) {}
 
-Canvas* RectTransform::canvas() const {
-  if (!gameObject()) return nullptr;
-  return gameObject()->GetComponentInParent<Canvas>().get();
+namespace {
+// The nearest canvas on the object or above it, without making handles (layout asks often).
+Canvas* CanvasAbove(const GameObject* go) {
+  for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+    if (Canvas* c = t->gameObject()->FindComponent<Canvas>()) return c;
+  return nullptr;
 }
+}  // namespace
+
+Canvas* RectTransform::canvas() const { return CanvasAbove(gameObject()); }
 
 Canvas* RectTransform::DrivingCanvas() const {
   if (!gameObject()) return nullptr;
-  auto c = gameObject()->GetComponent<Canvas>();
-  if (c && c->renderMode != RenderMode::WorldSpace && c->isRootCanvas()) return c.get();
+  Canvas* c = gameObject()->FindComponent<Canvas>();
+  if (c && c->renderMode != RenderMode::WorldSpace && c->isRootCanvas()) return c;
   return nullptr;
 }
 
@@ -387,7 +393,7 @@ Canvas::RootState Canvas::ComputeRoot() {
     s.mode = int(RenderMode::ScreenSpaceOverlay);
     s.pixels = {float(screen.width()), float(screen.height())};
   }
-  s.scale = CanvasScaler::ComputeScale(gameObject()->GetComponent<CanvasScaler>().get(), s.pixels);
+  s.scale = CanvasScaler::ComputeScale(gameObject()->FindComponent<CanvasScaler>(), s.pixels);
   return s;
 }
 
@@ -520,10 +526,13 @@ void UiSystem::Add(Canvas& c) {
 }
 
 std::vector<Canvas*> UiSystem::canvases() {
-  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   std::vector<Canvas*> out;
-  for (auto& c : canvases_)
-    if (c->isActiveAndEnabled()) out.push_back(c.get());
+  std::erase_if(canvases_, [&](const Ref<Canvas>& r) {
+    Canvas* c = r.get();
+    if (!c) return true;
+    if (c->isActiveAndEnabled()) out.push_back(c);
+    return false;
+  });
   return out;
 }
 
@@ -580,7 +589,7 @@ bool CanvasGroup::Interactable(const GameObject& go) {
 
 RectTransform* Graphic::rectTransform() const { return gameObject() ? AsRect(&transform()) : nullptr; }
 
-Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>().get() : nullptr; }
+Canvas* Graphic::canvas() const { return CanvasAbove(gameObject()); }
 
 int Graphic::depth() const {
   if (!isActiveAndEnabled()) return -1;
