@@ -72,30 +72,56 @@ class StateTable {
 // whenever that is shorter than the list of all of them.
 class StateCodec {
  public:
-  explicit StateCodec(const SimState& start) : base_(start.cells), wide_(start.cells.size() > 256) {}
+  explicit StateCodec(const SimState& start) : base_(start.cells), wide_(start.cells.size() > 256) {
+    for (uint8_t b : base_) {
+      baseChars_ += b != 0;
+      baseFreeReds_ += FreeRed(b);
+    }
+    diff_.reserve(base_.size());
+  }
 
-  // Into `key`; returns its length.
-  size_t Encode(const SimState& s, std::vector<uint8_t>& key) const {
+  // Into `key`, returning its length; `bound` gets MovesLowerBound of the state. Only the
+  // tiles that differ from the start board are looked at one by one (the rest is compared a
+  // word at a time), so a state a few moves from the start costs little even on a big board.
+  size_t Encode(const SimState& s, std::vector<uint8_t>& key, int& bound) {
     const size_t n = base_.size();
     const uint8_t* cells = s.cells.data();
     const uint8_t* base = base_.data();
-    size_t chars = 0, changed = 0;
-    for (size_t i = 0; i < n; ++i) {
-      chars += cells[i] != 0;
-      changed += cells[i] != base[i];
+    diff_.clear();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, cells + i, 8);
+      std::memcpy(&b, base + i, 8);
+      if (a == b) continue;
+      for (size_t j = i; j < i + 8; ++j)
+        if (cells[j] != base[j]) diff_.push_back(uint32_t(j));
     }
-    const bool asChanges = changed < chars;
-    key.resize(3 + (asChanges ? changed : chars) * (wide_ ? 3 : 2));
+    for (; i < n; ++i)
+      if (cells[i] != base[i]) diff_.push_back(uint32_t(i));
+    int chars = baseChars_, freeReds = baseFreeReds_;
+    for (uint32_t d : diff_) {
+      chars += int(cells[d] != 0) - int(base[d] != 0);
+      freeReds += FreeRed(cells[d]) - FreeRed(base[d]);
+    }
+    bound = std::max(0, chars - s.clears - freeReds);
+
+    const bool asChanges = diff_.size() < size_t(chars);
+    key.resize(3 + (asChanges ? diff_.size() : size_t(chars)) * (wide_ ? 3 : 2));
     uint8_t* k = key.data();
     *k++ = uint8_t(std::clamp(s.rotates, 0, 255));
     *k++ = uint8_t(std::clamp(s.clears, 0, 255));
     *k++ = asChanges ? 1 : 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (asChanges ? cells[i] == base[i] : !cells[i]) continue;
-      *k++ = uint8_t(i);
-      if (wide_) *k++ = uint8_t(i >> 8);
-      *k++ = cells[i];
-    }
+    auto put = [&](size_t at) {
+      *k++ = uint8_t(at);
+      if (wide_) *k++ = uint8_t(at >> 8);
+      *k++ = cells[at];
+    };
+    if (asChanges)
+      for (uint32_t d : diff_) put(d);
+    else
+      for (size_t t = 0; t < n; ++t)
+        if (cells[t]) put(t);
     return key.size();
   }
 
@@ -115,8 +141,13 @@ class StateCodec {
   }
 
  private:
+  // A red without a passenger: its first mount can take two off the board in one move.
+  static int FreeRed(uint8_t b) { return b && (b & 7) == uint8_t(CharType::Red) && !(b & 0x40); }
+
   std::vector<uint8_t> base_;
   bool wide_;
+  int baseChars_ = 0, baseFreeReds_ = 0;
+  std::vector<uint32_t> diff_;
 };
 
 constexpr uint32_t kNoParent = UINT32_MAX;
@@ -152,10 +183,11 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   const int budget = start.movesLeft;
 
   StateTable table;
-  const StateCodec codec(start);
+  StateCodec codec(start);
   std::vector<uint8_t> key;
   size_t keyLength = 0;
-  auto encode = [&](const SimState& s) { keyLength = codec.Encode(s, key); };
+  int bound = 0;  // MovesLowerBound of the state last encoded
+  auto encode = [&](const SimState& s) { keyLength = codec.Encode(s, key, bound); };
   auto decode = [&](uint32_t id, int depth, SimState& s) {
     codec.Decode(table.Key(id), table.Length(id), s);
     s.movesLeft = budget - depth;
@@ -199,7 +231,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
       winner = id;
       return true;
     }
-    if (MovesLowerBound(child) <= budget - depth) into.push_back(id);
+    if (bound <= budget - depth) into.push_back(id);
     if (options.progress && table.size() >= nextReport) {
       options.progress(table.size(), depth);
       nextReport += size_t(1) << 20;
