@@ -17,17 +17,22 @@ class StateTable {
   // The key's id, and whether it was new.
   std::pair<uint32_t, bool> Insert(const uint8_t* key, size_t len) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
-    size_t mask = slots_.size() - 1;
-    for (size_t pos = Hash(key, len) & mask;; pos = (pos + 1) & mask) {
-      uint32_t v = slots_[pos];
+    const size_t mask = slots_.size() - 1;
+    const uint64_t h = Hash(key, len);
+    const uint64_t tag = h & 0xFFFFFFFFull;
+    for (size_t pos = h & mask;; pos = (pos + 1) & mask) {
+      uint64_t v = slots_[pos];
       if (!v) {
         uint32_t id = uint32_t(count_++);
         arena_.insert(arena_.end(), key, key + len);
         ends_.push_back(arena_.size());
-        slots_[pos] = id + 1;
+        slots_[pos] = (tag << 32) | (uint64_t(id) + 1);
         return {id, true};
       }
-      if (Length(v - 1) == len && std::memcmp(Key(v - 1), key, len) == 0) return {v - 1, false};
+      // The stored part of the hash spares a look at the arena for nearly every other key.
+      if ((v >> 32) != tag) continue;
+      uint32_t id = uint32_t(v) - 1;
+      if (Length(id) == len && std::memcmp(Key(id), key, len) == 0) return {id, false};
     }
   }
   const uint8_t* Key(uint32_t id) const { return arena_.data() + ends_[id]; }
@@ -49,13 +54,15 @@ class StateTable {
     h *= 0x94D049BB133111EBull;
     return h ^ (h >> 32);
   }
+  // Positions come from the stored low half of each hash: no key is read again.
   void Grow() {
-    std::vector<uint32_t> bigger(slots_.size() * 2, 0);
-    size_t mask = bigger.size() - 1;
-    for (uint32_t id = 0; id < count_; ++id) {
-      size_t pos = Hash(Key(id), Length(id)) & mask;
+    std::vector<uint64_t> bigger(slots_.size() * 2, 0);
+    const size_t mask = bigger.size() - 1;
+    for (uint64_t v : slots_) {
+      if (!v) continue;
+      size_t pos = size_t(v >> 32) & mask;
       while (bigger[pos]) pos = (pos + 1) & mask;
-      bigger[pos] = id + 1;
+      bigger[pos] = v;
     }
     slots_.swap(bigger);
   }
@@ -63,7 +70,7 @@ class StateTable {
   size_t count_ = 0;
   std::vector<uint8_t> arena_;
   std::vector<uint64_t> ends_;  // key i is arena_[ends_[i], ends_[i + 1])
-  std::vector<uint32_t> slots_;
+  std::vector<uint64_t> slots_;  // low half: id + 1 (0 is empty); high half: low half of the hash
 };
 
 // A state as its items in hand and its characters, each a tile index and a packed character,
@@ -77,17 +84,20 @@ class StateCodec {
       baseChars_ += b != 0;
       baseFreeReds_ += FreeRed(b);
     }
-    diff_.reserve(base_.size());
+    diff_.resize(base_.size());
+    key_.resize(3 + base_.size() * 3);
   }
 
   // Into `key`, returning its length; `bound` gets MovesLowerBound of the state. Only the
   // tiles that differ from the start board are looked at one by one (the rest is compared a
   // word at a time), so a state a few moves from the start costs little even on a big board.
-  size_t Encode(const SimState& s, std::vector<uint8_t>& key, int& bound) {
+  // The key is key() and stays valid until the next call.
+  size_t Encode(const SimState& s, int& bound) {
     const size_t n = base_.size();
     const uint8_t* cells = s.cells.data();
     const uint8_t* base = base_.data();
-    diff_.clear();
+    uint32_t* diff = diff_.data();
+    size_t changed = 0;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
       uint64_t a, b;
@@ -95,20 +105,20 @@ class StateCodec {
       std::memcpy(&b, base + i, 8);
       if (a == b) continue;
       for (size_t j = i; j < i + 8; ++j)
-        if (cells[j] != base[j]) diff_.push_back(uint32_t(j));
+        if (cells[j] != base[j]) diff[changed++] = uint32_t(j);
     }
     for (; i < n; ++i)
-      if (cells[i] != base[i]) diff_.push_back(uint32_t(i));
+      if (cells[i] != base[i]) diff[changed++] = uint32_t(i);
     int chars = baseChars_, freeReds = baseFreeReds_;
-    for (uint32_t d : diff_) {
-      chars += int(cells[d] != 0) - int(base[d] != 0);
-      freeReds += FreeRed(cells[d]) - FreeRed(base[d]);
+    for (size_t d = 0; d < changed; ++d) {
+      const uint8_t now = cells[diff[d]], was = base[diff[d]];
+      chars += int(now != 0) - int(was != 0);
+      freeReds += FreeRed(now) - FreeRed(was);
     }
     bound = std::max(0, chars - s.clears - freeReds);
 
-    const bool asChanges = diff_.size() < size_t(chars);
-    key.resize(3 + (asChanges ? diff_.size() : size_t(chars)) * (wide_ ? 3 : 2));
-    uint8_t* k = key.data();
+    const bool asChanges = changed < size_t(chars);
+    uint8_t* k = key_.data();
     *k++ = uint8_t(std::clamp(s.rotates, 0, 255));
     *k++ = uint8_t(std::clamp(s.clears, 0, 255));
     *k++ = asChanges ? 1 : 0;
@@ -118,12 +128,13 @@ class StateCodec {
       *k++ = cells[at];
     };
     if (asChanges)
-      for (uint32_t d : diff_) put(d);
+      for (size_t d = 0; d < changed; ++d) put(diff[d]);
     else
       for (size_t t = 0; t < n; ++t)
         if (cells[t]) put(t);
-    return key.size();
+    return size_t(k - key_.data());
   }
+  const uint8_t* key() const { return key_.data(); }
 
   void Decode(const uint8_t* k, size_t len, SimState& s) const {
     const uint8_t* end = k + len;
@@ -147,7 +158,8 @@ class StateCodec {
   std::vector<uint8_t> base_;
   bool wide_;
   int baseChars_ = 0, baseFreeReds_ = 0;
-  std::vector<uint32_t> diff_;
+  std::vector<uint32_t> diff_;  // tiles that differ from the start board, one slot per tile
+  std::vector<uint8_t> key_;     // room for the longest key
 };
 
 constexpr uint32_t kNoParent = UINT32_MAX;
@@ -184,10 +196,9 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
 
   StateTable table;
   StateCodec codec(start);
-  std::vector<uint8_t> key;
   size_t keyLength = 0;
   int bound = 0;  // MovesLowerBound of the state last encoded
-  auto encode = [&](const SimState& s) { keyLength = codec.Encode(s, key, bound); };
+  auto encode = [&](const SimState& s) { keyLength = codec.Encode(s, bound); };
   auto decode = [&](uint32_t id, int depth, SimState& s) {
     codec.Decode(table.Key(id), table.Length(id), s);
     s.movesLeft = budget - depth;
@@ -208,7 +219,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   };
 
   encode(start);
-  table.Insert(key.data(), keyLength);
+  table.Insert(codec.key(), keyLength);
   parent.push_back(kNoParent);
   via.push_back({});
   if (start.CharCount() == 0) return finish(0);
@@ -223,7 +234,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
                    uint32_t& winner) {
     if (v == Verdict::Lose) return false;
     encode(child);
-    auto [id, fresh] = table.Insert(key.data(), keyLength);
+    auto [id, fresh] = table.Insert(codec.key(), keyLength);
     if (!fresh) return false;
     parent.push_back(from);
     via.push_back(a);
