@@ -110,10 +110,21 @@ void Engine::Tick(float dt) {
   ids.reserve(hooks_.size());
   for (auto& h : hooks_)
     if (h.fn) ids.push_back(h.id);
+  // Hooks added meanwhile only push the others back, so each is found by searching on from
+  // where the one before it was (from the start again if a hook was erased meanwhile).
+  size_t at = 0;
   for (int id : ids) {
-    auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) { return h.id == id; });
-    if (it == hooks_.end() || !it->fn) continue;
-    auto fn = it->fn;  // copy: the hook list may change while it runs
+    while (at < hooks_.size() && hooks_[at].id != id) ++at;
+    if (at == hooks_.size()) {
+      for (at = 0; at < hooks_.size() && hooks_[at].id != id; ++at) {
+      }
+      if (at == hooks_.size()) {
+        at = 0;
+        continue;
+      }
+    }
+    if (!hooks_[at].fn) continue;
+    auto fn = hooks_[at].fn;  // copy: the hook list may change while it runs
     Guard("frame hook", [&] { fn(); });
   }
   hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
