@@ -134,7 +134,7 @@ ratio() {
   fi
   verdict=$(awk -v a="$a" -v b="$b" -v g="$6" 'BEGIN { print (b > 0 && a / b <= g) ? "met" : "not met" }')
   if [ "$verdict" = met ]; then met=$((met + 1)); else missed=$((missed + 1)); fi
-  printf '%-62s %14s   %-12s %s\n' "$figure" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3g", b > 0 ? a / b : 0 }')" "<= $6" "$verdict"
+  printf '%-62s %14s   %-12s %s\n' "$figure" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3g", (b > 0) ? a / b : 0 }')" "<= $6" "$verdict"
 }
 
 echo
@@ -157,11 +157,15 @@ row "window: peak resident memory, 40-level session, 1080x1920" "BM_WindowedSess
 echo
 echo "==== growth with the board (frames in motion; solver: at most 312,000 states, taps only)"
 printf '%-8s %12s %12s %12s %12s %12s\n' "tiles" "logic µs" "render ms" "states" "solver ms" "solver MB"
+# fmt VALUE: four significant figures, or "-" when it was not measured.
+fmt() { if [ -n "$1" ]; then awk -v v="$1" 'BEGIN { printf "%.4g", v }'; else printf -- -; fi; }
 for i in 0 1 2 3; do
-  printf '%-8s %12s %12s %12s %12s %12s\n' "$(value "BM_SolverGrowth/$i/repeats:3" tiles)" \
-    "$(value "BM_GrowthFrame/$i/iterations:1" logic_us)" "$(value "BM_GrowthFrame/$i/iterations:1" render_ms)" \
-    "$(value "BM_SolverGrowth/$i/repeats:3" states)" "$(value "BM_SolverGrowth/$i/repeats:3" real_time)" \
-    "$(value "BM_SolverGrowth/$i/repeats:3" peak_mb)"
+  printf '%-8s %12s %12s %12s %12s %12s\n' "$(fmt "$(value "BM_SolverGrowth/$i/repeats:3" tiles)")" \
+    "$(fmt "$(value "BM_GrowthFrame/$i/iterations:1" logic_us)")" \
+    "$(fmt "$(value "BM_GrowthFrame/$i/iterations:1" render_ms)")" \
+    "$(fmt "$(value "BM_SolverGrowth/$i/repeats:3" states)")" \
+    "$(fmt "$(value "BM_SolverGrowth/$i/repeats:3" real_time)")" \
+    "$(fmt "$(value "BM_SolverGrowth/$i/repeats:3" peak_mb)")"
 done
 
 echo
