@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "boardscene/MapMgr.h"
-#include "busiest_map.h"
+#include "moving_board.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -64,8 +64,8 @@ void BM_AutoplayAllMaps(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayAllMaps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Median and 90th percentile of `frames` single ticks, in microseconds. `between` runs between
-// ticks, untimed (taps of the solution, restarts).
+// Median and 90th percentile of the single ticks among `frames` for which `between` (run
+// untimed before each) returns true, in microseconds.
 template <class Between>
 void TimeFrames(benchmark::State& state, Game& g, int frames, Between between) {
   std::vector<double> us;
@@ -73,62 +73,48 @@ void TimeFrames(benchmark::State& state, Game& g, int frames, Between between) {
   for (auto _ : state) {
     us.clear();
     for (int i = 0; i < frames; ++i) {
-      between();
+      bool count = between();
       auto t = Clock::now();
       g.host.engine().Tick(1.0f / 60.0f);
-      us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
+      double took = std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+      if (count) us.push_back(took);
     }
+  }
+  if (us.empty()) {
+    state.SkipWithError("no frame to count");
+    return;
   }
   std::sort(us.begin(), us.end());
   state.counters["median_us"] = us[us.size() / 2];
   state.counters["p90_us"] = us[us.size() * 9 / 10];
+  state.counters["frames"] = double(us.size());
   state.counters["map"] = GameMgr::Instance().level_Map;
 }
 
-void ShowBusiest(Game& g) {
+constexpr int kLastMap = 40;
+
+void Show(Game& g, int map) {
   auto& gm = GameMgr::Instance();
-  gm.level_Map = BusiestMap();
-  gm.level_Total = gm.level_Map;
+  gm.level_Map = map;
+  gm.level_Total = map;
   gm.LoadLevel();
   g.driver->WaitForPlay();
 }
 
-void BM_FrameBusiestMapIdle(benchmark::State& state) {
+void BM_FrameMap40AtRest(benchmark::State& state) {
   Game g;
-  ShowBusiest(g);
-  TimeFrames(state, g, 3000, [] {});
+  Show(g, kLastMap);
+  TimeFrames(state, g, 3000, [] { return true; });
 }
-BENCHMARK(BM_FrameBusiestMapIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FrameMap40AtRest)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_FrameBusiestMapPlaying(benchmark::State& state) {
+// Only frames in which characters walk, bump or fall, with the board kept about as full as
+// it starts (see MovingBoard).
+void BM_FrameMap40Moving(benchmark::State& state) {
   Game g;
-  ShowBusiest(g);
-  auto& gm = GameMgr::Instance();
-  int map = gm.level_Map;
-  // The solution's taps, replayed in a loop: tap when the board rests, restart after the end.
-  auto board = PlayDriver::CurrentBoard();
-  board::SolveOptions opt;
-  opt.rules = board->rules;
-  opt.items = false;
-  auto sol = board::Solve(board->map, board->state, opt);
-  size_t next = 0;
-  TimeFrames(state, g, 3000, [&] {
-    if (!PlayDriver::BoardIdle()) return;
-    if (next >= sol.actions.size() || gm.isResultGames) {
-      gm.level_Map = map;
-      gm.level_Total = map;
-      gm.LoadLevel();
-      next = 0;
-      return;
-    }
-    auto& a = sol.actions[next++];
-    if (auto p = PlayDriver::CharScreenPoint(board->map.Coord(a.tile))) {
-      auto& input = engine::Input::Current();
-      input.PointerDown(*p);
-      input.PointerUp(*p);
-    }
-  });
+  MovingBoard board(*g.driver, kLastMap);
+  TimeFrames(state, g, 6000, [&] { return board.Step(); });
 }
-BENCHMARK(BM_FrameBusiestMapPlaying)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FrameMap40Moving)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

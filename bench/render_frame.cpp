@@ -1,7 +1,7 @@
-// Offscreen drawing speed: one frame of the busiest shipped map drawn at 540x960 by the front
-// end's software renderer, at rest and while every character on it is tapped in turn (walks,
-// bumps with their sparks and bubbles, falls, a ride), median and 90th percentile over many
-// frames. The game's own tick is not timed.
+// Offscreen drawing speed: one frame of the last shipped map drawn by the front end's software
+// renderer at 540x960 and 1080x1920, at rest and over the frames in which its characters move
+// (walks, bumps with their sparks and bubbles, falls), median and 90th percentile. The game's
+// own tick is not timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "boardscene/MapMgr.h"
-#include "busiest_map.h"
+#include "moving_board.h"
 #include "characters/CharBase.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"
@@ -30,7 +30,7 @@ struct Game {
   GameHost host;
   std::unique_ptr<PlayDriver> driver;
   std::unique_ptr<platform::FrontEnd> fe;
-  Game() {
+  explicit Game(int width = 540) {
     GameConfig cfg;
     cfg.store = std::make_shared<engine::MemoryPreferenceStore>();
     cfg.clock = std::make_shared<engine::FixedWallClock>(1717200000, 0);
@@ -41,8 +41,8 @@ struct Game {
     driver->WaitForPlay();
     platform::FrontEndOptions o;
     o.headless = true;
-    o.width = 540;
-    o.height = 960;
+    o.width = width;
+    o.height = width * 16 / 9;
     std::string why;
     fe = platform::FrontEnd::Open(o, why);
     if (fe) fe->Attach(host.engine());
@@ -53,17 +53,10 @@ struct Game {
   }
 };
 
-// The busiest map, shown.
-void ShowBusiest(Game& g) {
-  int best = BusiestMap();
-  auto& gm = GameMgr::Instance();
-  gm.level_Map = best;
-  gm.level_Total = best;
-  gm.LoadLevel();
-  g.driver->WaitForPlay();
-}
+constexpr int kLastMap = 40;
 
-// Ticks `frames` frames, timing only the drawing of each; `between` runs untimed before a tick.
+// Ticks `frames` frames, timing only the drawing of those for which `between` (run untimed
+// before the tick) returns true.
 template <class Between>
 void TimeDraws(benchmark::State& state, Game& g, int frames, Between between) {
   if (!g.fe) {
@@ -75,51 +68,42 @@ void TimeDraws(benchmark::State& state, Game& g, int frames, Between between) {
   for (auto _ : state) {
     ms.clear();
     for (int i = 0; i < frames; ++i) {
-      between(i);
+      bool count = between();
       g.host.engine().Tick(1.0f / 60.0f);
       auto t = Clock::now();
       g.fe->RenderFrame();
-      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+      double took = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+      if (count) ms.push_back(took);
     }
+  }
+  if (ms.empty()) {
+    state.SkipWithError("no frame to count");
+    return;
   }
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
   state.counters["max_ms"] = ms.back();
+  state.counters["frames"] = double(ms.size());
   state.counters["map"] = GameMgr::Instance().level_Map;
 }
 
-void BM_DrawBusiestMapAtRest(benchmark::State& state) {
-  Game g;
-  ShowBusiest(g);
-  TimeDraws(state, g, 600, [](int) {});
-}
-BENCHMARK(BM_DrawBusiestMapAtRest)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_DrawBusiestMapBumpsAndFalls(benchmark::State& state) {
-  Game g;
-  ShowBusiest(g);
+void BM_DrawMap40AtRest(benchmark::State& state) {
+  Game g(int(state.range(0)));
   auto& gm = GameMgr::Instance();
-  int map = gm.level_Map;
-  // Every 4.5 s: the level afresh, then each character tapped in turn, 0.15 s apart.
-  TimeDraws(state, g, 2700, [&](int frame) {
-    int t = frame % 270;
-    if (t == 0 && frame > 0) {
-      gm.level_Map = map;
-      gm.level_Total = map;
-      gm.LoadLevel();
-    }
-    auto& view = MapViewMgr::Instance().curLevelView;
-    if (!view || t % 9 != 1) return;
-    size_t k = size_t(t / 9);
-    if (k >= view->charViews.size()) return;
-    if (auto p = PlayDriver::CharScreenPoint(view->charViews[k]->v2)) {
-      auto& input = engine::Input::Current();
-      input.PointerDown(*p);
-      input.PointerUp(*p);
-    }
-  });
+  gm.level_Map = kLastMap;
+  gm.level_Total = kLastMap;
+  gm.LoadLevel();
+  g.driver->WaitForPlay();
+  TimeDraws(state, g, 600, [] { return true; });
 }
-BENCHMARK(BM_DrawBusiestMapBumpsAndFalls)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawMap40AtRest)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DrawMap40Moving(benchmark::State& state) {
+  Game g(int(state.range(0)));
+  MovingBoard board(*g.driver, kLastMap);
+  TimeDraws(state, g, 2400, [&] { return board.Step(); });
+}
+BENCHMARK(BM_DrawMap40Moving)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

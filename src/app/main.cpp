@@ -47,7 +47,16 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto processStart = std::chrono::steady_clock::now();
+  // A launcher that times start-up (the benchmarks) passes the monotonic clock reading, in
+  // nanoseconds, taken as it ran this executable, so the first frame counts from exec, with the
+  // loading of the libraries, not from here.
+  auto processStart = std::chrono::steady_clock::now();
+  if (const char* launched = std::getenv("HEXODUS_LAUNCH_MONOTONIC_NS"); launched && *launched) {
+    char* end = nullptr;
+    long long ns = std::strtoll(launched, &end, 10);
+    auto at = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+    if (end && !*end && ns > 0 && at <= processStart) processStart = at;
+  }
   GameConfig cfg;
   CLI::App app{"Hexodus, a hex-board puzzle game."};
   cfg.headless = false;

@@ -8,59 +8,158 @@ namespace board {
 
 namespace {
 
-// Distinct states as fixed-size byte keys in one arena, found through an open-addressing table.
+// Distinct states as byte keys of any length, packed end to end in one arena, found through an
+// open-addressing table.
 class StateTable {
  public:
-  explicit StateTable(size_t stride) : stride_(stride), slots_(size_t(1) << 12, 0) {}
+  StateTable() : slots_(size_t(1) << 12, 0) { ends_.push_back(0); }
 
   // The key's id, and whether it was new.
-  std::pair<uint32_t, bool> Insert(const uint8_t* key) {
+  std::pair<uint32_t, bool> Insert(const uint8_t* key, size_t len) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
-    size_t mask = slots_.size() - 1;
-    for (size_t pos = Hash(key) & mask;; pos = (pos + 1) & mask) {
-      uint32_t v = slots_[pos];
+    const size_t mask = slots_.size() - 1;
+    const uint64_t h = Hash(key, len);
+    const uint64_t tag = h & 0xFFFFFFFFull;
+    for (size_t pos = h & mask;; pos = (pos + 1) & mask) {
+      uint64_t v = slots_[pos];
       if (!v) {
         uint32_t id = uint32_t(count_++);
-        arena_.insert(arena_.end(), key, key + stride_);
-        slots_[pos] = id + 1;
+        arena_.insert(arena_.end(), key, key + len);
+        ends_.push_back(arena_.size());
+        slots_[pos] = (tag << 32) | (uint64_t(id) + 1);
         return {id, true};
       }
-      if (std::memcmp(Key(v - 1), key, stride_) == 0) return {v - 1, false};
+      // The stored part of the hash spares a look at the arena for nearly every other key.
+      if ((v >> 32) != tag) continue;
+      uint32_t id = uint32_t(v) - 1;
+      if (Length(id) == len && std::memcmp(Key(id), key, len) == 0) return {id, false};
     }
   }
-  const uint8_t* Key(uint32_t id) const { return arena_.data() + size_t(id) * stride_; }
+  const uint8_t* Key(uint32_t id) const { return arena_.data() + ends_[id]; }
+  size_t Length(uint32_t id) const { return size_t(ends_[id + 1] - ends_[id]); }
   size_t size() const { return count_; }
 
  private:
-  uint64_t Hash(const uint8_t* key) const {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ stride_;
+  static uint64_t Hash(const uint8_t* key, size_t len) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
     size_t i = 0;
-    for (; i + 8 <= stride_; i += 8) {
+    for (; i + 8 <= len; i += 8) {
       uint64_t w;
       std::memcpy(&w, key + i, 8);
       h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
       h ^= h >> 31;
     }
-    for (; i < stride_; ++i) h = (h ^ key[i]) * 0x100000001B3ull;
+    for (; i < len; ++i) h = (h ^ key[i]) * 0x100000001B3ull;
     h ^= h >> 29;
     h *= 0x94D049BB133111EBull;
     return h ^ (h >> 32);
   }
+  // Positions come from the stored low half of each hash: no key is read again.
   void Grow() {
-    std::vector<uint32_t> bigger(slots_.size() * 2, 0);
-    size_t mask = bigger.size() - 1;
-    for (uint32_t id = 0; id < count_; ++id) {
-      size_t pos = Hash(Key(id)) & mask;
+    std::vector<uint64_t> bigger(slots_.size() * 2, 0);
+    const size_t mask = bigger.size() - 1;
+    for (uint64_t v : slots_) {
+      if (!v) continue;
+      size_t pos = size_t(v >> 32) & mask;
       while (bigger[pos]) pos = (pos + 1) & mask;
-      bigger[pos] = id + 1;
+      bigger[pos] = v;
     }
     slots_.swap(bigger);
   }
 
-  size_t stride_;
   size_t count_ = 0;
   std::vector<uint8_t> arena_;
-  std::vector<uint32_t> slots_;
+  std::vector<uint64_t> ends_;  // key i is arena_[ends_[i], ends_[i + 1])
+  std::vector<uint64_t> slots_;  // low half: id + 1 (0 is empty); high half: low half of the hash
+};
+
+// A state as its items in hand and its characters, each a tile index and a packed character,
+// never a byte for every tile: on a big board a search stays a few moves from the start, so
+// it is written as the characters that differ from the start board (0 for one that left)
+// whenever that is shorter than the list of all of them.
+class StateCodec {
+ public:
+  explicit StateCodec(const SimState& start) : base_(start.cells), wide_(start.cells.size() > 256) {
+    for (uint8_t b : base_) {
+      baseChars_ += b != 0;
+      baseFreeReds_ += FreeRed(b);
+    }
+    diff_.resize(base_.size());
+    key_.resize(3 + base_.size() * 3);
+  }
+
+  // Into `key`, returning its length; `bound` gets MovesLowerBound of the state. Only the
+  // tiles that differ from the start board are looked at one by one (the rest is compared a
+  // word at a time), so a state a few moves from the start costs little even on a big board.
+  // The key is key() and stays valid until the next call.
+  size_t Encode(const SimState& s, int& bound) {
+    const size_t n = base_.size();
+    const uint8_t* cells = s.cells.data();
+    const uint8_t* base = base_.data();
+    uint32_t* diff = diff_.data();
+    size_t changed = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, cells + i, 8);
+      std::memcpy(&b, base + i, 8);
+      if (a == b) continue;
+      for (size_t j = i; j < i + 8; ++j)
+        if (cells[j] != base[j]) diff[changed++] = uint32_t(j);
+    }
+    for (; i < n; ++i)
+      if (cells[i] != base[i]) diff[changed++] = uint32_t(i);
+    int chars = baseChars_, freeReds = baseFreeReds_;
+    for (size_t d = 0; d < changed; ++d) {
+      const uint8_t now = cells[diff[d]], was = base[diff[d]];
+      chars += int(now != 0) - int(was != 0);
+      freeReds += FreeRed(now) - FreeRed(was);
+    }
+    bound = std::max(0, chars - s.clears - freeReds);
+
+    const bool asChanges = changed < size_t(chars);
+    uint8_t* k = key_.data();
+    *k++ = uint8_t(std::clamp(s.rotates, 0, 255));
+    *k++ = uint8_t(std::clamp(s.clears, 0, 255));
+    *k++ = asChanges ? 1 : 0;
+    auto put = [&](size_t at) {
+      *k++ = uint8_t(at);
+      if (wide_) *k++ = uint8_t(at >> 8);
+      *k++ = cells[at];
+    };
+    if (asChanges)
+      for (size_t d = 0; d < changed; ++d) put(diff[d]);
+    else
+      for (size_t t = 0; t < n; ++t)
+        if (cells[t]) put(t);
+    return size_t(k - key_.data());
+  }
+  const uint8_t* key() const { return key_.data(); }
+
+  void Decode(const uint8_t* k, size_t len, SimState& s) const {
+    const uint8_t* end = k + len;
+    s.rotates = k[0];
+    s.clears = k[1];
+    if (k[2])
+      s.cells = base_;
+    else
+      s.cells.assign(base_.size(), 0);
+    for (k += 3; k < end;) {
+      size_t i = *k++;
+      if (wide_) i |= size_t(*k++) << 8;
+      s.cells[i] = *k++;
+    }
+  }
+
+ private:
+  // A red without a passenger: its first mount can take two off the board in one move.
+  static int FreeRed(uint8_t b) { return b && (b & 7) == uint8_t(CharType::Red) && !(b & 0x40); }
+
+  std::vector<uint8_t> base_;
+  bool wide_;
+  int baseChars_ = 0, baseFreeReds_ = 0;
+  std::vector<uint32_t> diff_;  // tiles that differ from the start board, one slot per tile
+  std::vector<uint8_t> key_;     // room for the longest key
 };
 
 constexpr uint32_t kNoParent = UINT32_MAX;
@@ -94,23 +193,17 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   SimState start = startIn;
   if (!options.items) start.rotates = start.clears = 0;
   const int budget = start.movesLeft;
-  const size_t n = start.cells.size();
-  const size_t stride = n + 2;
 
-  std::vector<uint8_t> key(stride);
-  auto encode = [&](const SimState& s) {
-    if (n) std::memcpy(key.data(), s.cells.data(), n);  // a board with no tiles has no cells
-    key[n] = uint8_t(std::clamp(s.rotates, 0, 255));
-    key[n + 1] = uint8_t(std::clamp(s.clears, 0, 255));
-  };
-  auto decode = [&](const uint8_t* k, int depth, SimState& s) {
-    s.cells.assign(k, k + n);
-    s.rotates = k[n];
-    s.clears = k[n + 1];
+  StateTable table;
+  StateCodec codec(start);
+  size_t keyLength = 0;
+  int bound = 0;  // MovesLowerBound of the state last encoded
+  auto encode = [&](const SimState& s) { keyLength = codec.Encode(s, bound); };
+  auto decode = [&](uint32_t id, int depth, SimState& s) {
+    codec.Decode(table.Key(id), table.Length(id), s);
     s.movesLeft = budget - depth;
   };
 
-  StateTable table(stride);
   std::vector<uint32_t> parent;
   std::vector<Step> via;
   auto finish = [&](uint32_t id) {
@@ -126,7 +219,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   };
 
   encode(start);
-  table.Insert(key.data());
+  table.Insert(codec.key(), keyLength);
   parent.push_back(kNoParent);
   via.push_back({});
   if (start.CharCount() == 0) return finish(0);
@@ -141,7 +234,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
                    uint32_t& winner) {
     if (v == Verdict::Lose) return false;
     encode(child);
-    auto [id, fresh] = table.Insert(key.data());
+    auto [id, fresh] = table.Insert(codec.key(), keyLength);
     if (!fresh) return false;
     parent.push_back(from);
     via.push_back(a);
@@ -149,7 +242,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
       winner = id;
       return true;
     }
-    if (MovesLowerBound(child) <= budget - depth) into.push_back(id);
+    if (bound <= budget - depth) into.push_back(id);
     if (options.progress && table.size() >= nextReport) {
       options.progress(table.size(), depth);
       nextReport += size_t(1) << 20;
@@ -166,7 +259,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
     if (options.items) {
       for (size_t k = 0; k < layer.size(); ++k) {
         uint32_t id = layer[k];
-        decode(table.Key(id), depth, s);
+        decode(id, depth, s);
         sim.Actions(s, actions, true);
         for (Action a : actions) {
           if (a.kind != ActionKind::Clear) continue;
@@ -185,7 +278,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
     if (depth >= budget) break;
     next.clear();
     for (uint32_t id : layer) {
-      decode(table.Key(id), depth, s);
+      decode(id, depth, s);
       sim.Actions(s, actions, false);
       for (Action a : actions) {
         child = s;

@@ -95,34 +95,47 @@ Ray Camera::ViewportPointToRay(Vector3 vp) const {
 
 Ray Camera::ScreenPointToRay(Vector3 sp) const { return ViewportPointToRay(ScreenToViewportPoint(sp)); }
 
-std::vector<Ref<Camera>> Camera::allCameras() {
-  std::vector<Ref<Camera>> out;
-  Engine::Current().ForEachObject(
+namespace {
+// The scene's cameras in scene order and the main one, found by one walk and kept until the
+// scenes change (asked for several times a frame by layout, input and drawing).
+struct CameraCache {
+  const Engine* engine = nullptr;
+  uint64_t version = 0;
+  std::vector<Ref<Camera>> live;
+  Ref<Camera> main;
+};
+
+CameraCache& Cameras() {
+  static CameraCache cache;
+  Engine& e = Engine::Current();
+  if (cache.engine == &e && cache.version == HierarchyVersion()) return cache;
+  cache.engine = &e;
+  cache.version = HierarchyVersion();
+  cache.live.clear();
+  cache.main = {};
+  e.ForEachObject(
       [&](GameObject& g) {
+        bool tagged = g.tag() == "MainCamera";
         for (auto& c : g.GetComponents<Camera>())
-          if (c->isActiveAndEnabled()) out.push_back(c);
+          if (c->isActiveAndEnabled()) {
+            cache.live.push_back(c);
+            if (tagged && !cache.main) cache.main = c;
+          }
       },
       false);
+  return cache;
+}
+}  // namespace
+
+std::vector<Ref<Camera>> Camera::allCameras() {
+  std::vector<Ref<Camera>> out = Cameras().live;
   std::stable_sort(out.begin(), out.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
     return a->depth < b->depth;
   });
   return out;
 }
 
-Ref<Camera> Camera::main() {
-  Ref<Camera> found;
-  Engine::Current().ForEachObject(
-      [&](GameObject& g) {
-        if (found || g.tag() != "MainCamera") return;
-        for (auto& c : g.GetComponents<Camera>())
-          if (c->isActiveAndEnabled()) {
-            found = c;
-            return;
-          }
-      },
-      false);
-  return found;
-}
+Ref<Camera> Camera::main() { return Cameras().main; }
 
 HEXODUS_COMPONENT(Camera, [](Camera& c, FieldReader& f) {
   c.fieldOfView = f.Float("fieldOfView", c.fieldOfView);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <atomic>
 
 #include "engine/random.h"
 
@@ -37,6 +38,7 @@ int64_t FixedWallClock::FromDate(int y, int m, int d, int hh, int mm, int ss) {
 }
 
 Engine::Engine() : clock_(std::make_shared<SystemWallClock>()) {
+  HierarchyChanged();  // caches keyed by an engine's address must not outlive it
   scenes_.push_back(std::make_unique<Scene>("Main"));
   dontDestroy_ = std::make_unique<Scene>("DontDestroyOnLoad");
   previous_ = g_current;
@@ -57,6 +59,8 @@ Engine::~Engine() {
   dontDestroy_.reset();
   hooks_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  // Later types last in, first out; those still here stay reachable while the others go.
+  for (size_t i = services_.size(); i-- > 0;) services_[i].reset();
   services_.clear();
   g_current = (saved == this) ? previous_ : saved;
 }
@@ -71,6 +75,11 @@ Engine& Engine::Current() {
   return *g_current;
 }
 Engine* Engine::CurrentOrNull() { return g_current; }
+
+size_t Engine::NextServiceId() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 void Engine::MakeCurrent() { g_current = this; }
 
 int Engine::AddHook(int order, std::function<void()> fn) {
@@ -103,10 +112,21 @@ void Engine::Tick(float dt) {
   ids.reserve(hooks_.size());
   for (auto& h : hooks_)
     if (h.fn) ids.push_back(h.id);
+  // Hooks added meanwhile only push the others back, so each is found by searching on from
+  // where the one before it was (from the start again if a hook was erased meanwhile).
+  size_t at = 0;
   for (int id : ids) {
-    auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) { return h.id == id; });
-    if (it == hooks_.end() || !it->fn) continue;
-    auto fn = it->fn;  // copy: the hook list may change while it runs
+    while (at < hooks_.size() && hooks_[at].id != id) ++at;
+    if (at == hooks_.size()) {
+      for (at = 0; at < hooks_.size() && hooks_[at].id != id; ++at) {
+      }
+      if (at == hooks_.size()) {
+        at = 0;
+        continue;
+      }
+    }
+    if (!hooks_[at].fn) continue;
+    auto fn = hooks_[at].fn;  // copy: the hook list may change while it runs
     Guard("frame hook", [&] { fn(); });
   }
   hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
@@ -157,6 +177,7 @@ Scene& Engine::ReplaceActiveScene(const std::string& name) {
   for (auto& r : old->roots()) GameObject::Destroy(r.get());
   RunDestroys();
   old->loaded = false;
+  HierarchyChanged();
   scenes_.front() = std::make_unique<Scene>(name);
   return *scenes_.front();
 }
@@ -188,9 +209,34 @@ void Engine::CollectBehaviours(std::vector<std::weak_ptr<Component>>& out) {
     for (auto& r : s->roots()) walk(*r);
 }
 
+void Engine::QueueStart(Component& c) {
+  if (c.inStartQueue_ || c.started_ || c.destroyed_) return;
+  if (c.owner_ && c.owner_->components_.front().get() == &c) return;  // transforms have no Start
+  c.inStartQueue_ = true;
+  startQueue_.push_back(std::weak_ptr<Component>(std::static_pointer_cast<Component>(c.shared_from_this())));
+}
+
 void Engine::CallStarts() {
+  if (startQueue_.empty()) return;
+  // Those waiting now start in scene order; ones made by these Starts wait for the next frame.
+  std::vector<std::shared_ptr<Component>> waiting;
+  for (auto& w : startQueue_)
+    if (auto c = w.lock()) {
+      c->inStartQueue_ = false;
+      if (!c->destroyed_ && !c->started_) waiting.push_back(std::move(c));
+    }
+  startQueue_.clear();
   std::vector<std::weak_ptr<Component>> list;
-  CollectBehaviours(list);
+  if (waiting.size() == 1) {
+    list.push_back(waiting.front());
+  } else if (!waiting.empty()) {
+    for (auto& c : waiting) c->inStartQueue_ = true;  // marks them for the walk
+    std::vector<std::weak_ptr<Component>> all;
+    CollectBehaviours(all);
+    for (auto& w : all)
+      if (auto c = w.lock(); c && c->inStartQueue_) list.push_back(w);
+    for (auto& c : waiting) c->inStartQueue_ = false;
+  }
   for (auto& w : list) {
     auto c = w.lock();
     if (!c || c->destroyed_ || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
@@ -199,16 +245,56 @@ void Engine::CallStarts() {
   }
 }
 
+void Engine::RefreshUpdateLists() {
+  if (listsVersion_ == HierarchyVersion()) return;
+  listsVersion_ = HierarchyVersion();
+  updateList_.clear();
+  lateList_.clear();
+  std::function<void(GameObject&)> walk = [&](GameObject& g) {
+    if (g.IsDestroyed() || !g.activeSelf()) return;
+    for (size_t i = 1; i < g.components_.size(); ++i) {
+      Component* c = g.components_[i].get();
+      if (!c->enabled_ || c->destroyed_) continue;
+      if (!c->noUpdate_) updateList_.push_back(c);
+      if (!c->noLateUpdate_) lateList_.push_back(c);
+    }
+    for (auto& k : g.transform().children_) walk(*k);
+  };
+  for (Scene* s : loadedScenes())
+    for (auto& r : s->roots()) walk(*r);
+}
+
 void Engine::CallUpdates(bool late) {
-  std::vector<std::weak_ptr<Component>> list;
-  CollectBehaviours(list);
-  for (auto& w : list) {
-    auto c = w.lock();
-    if (!c || c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
-    if (late)
+  RefreshUpdateLists();
+  auto& list = late ? lateList_ : updateList_;
+  // The list is walked in place: what these calls make waits for the next frame's list, what
+  // they destroy stays allocated until the walk is over.
+  const size_t n = list.size();
+  const uint64_t version = listsVersion_;
+  bool dropped = false;
+  ++walking_;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (late) {
       Guard("LateUpdate", [&] { c->LateUpdate(); });
-    else
+      dropped = dropped || c->noLateUpdate_;
+    } else {
       Guard("Update", [&] { c->Update(); });
+      dropped = dropped || c->noUpdate_;
+    }
+  }
+  --walking_;
+  // Components found to have nothing to do leave the list (the order of the rest stays).
+  if (dropped && version == listsVersion_)
+    std::erase_if(list, [late](Component* c) { return late ? c->noLateUpdate_ : c->noUpdate_; });
+  ReleaseAfterWalk();
+}
+
+void Engine::ReleaseAfterWalk() {
+  if (walking_ == 0 && !released_.empty()) {
+    auto gone = std::move(released_);
+    released_.clear();
   }
 }
 
@@ -222,6 +308,7 @@ void Engine::ActivateComponent(Component& c) {
     c.enableCalled_ = true;
     Guard("OnEnable", [&] { c.OnEnable(); });
   }
+  if (c.enabled_ && !c.started_ && !c.destroyed_) QueueStart(c);
 }
 
 void Engine::DeactivateComponent(Component& c) {
@@ -274,6 +361,9 @@ void Engine::RunDestroys() {
           auto& v = t.parent_->children_;
           v.erase(std::remove(v.begin(), v.end(), go), v.end());
           t.parent_ = nullptr;
+          t.InvalidatePose();
+          go->InvalidateHierarchy();
+          HierarchyChanged();
         } else if (go->scene_) {
           go->scene_->RemoveRoot(go.get());
         }
@@ -286,6 +376,8 @@ void Engine::RunDestroys() {
         if (c->owner_) c->owner_->RemoveComponent(c.get());
       }
     }
+    // A phase in the middle of its walk still points at these.
+    if (walking_ > 0) released_.insert(released_.end(), queue.begin(), queue.end());
   }
 }
 

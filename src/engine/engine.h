@@ -98,24 +98,25 @@ class Engine {
   // ---- services ----
   template <class T>
   T& Get() {
-    auto it = services_.find(typeid(T));
-    if (it == services_.end()) {
+    size_t id = ServiceId<T>();
+    if (id >= services_.size() || !services_[id]) {
       auto p = std::make_shared<T>(*this);
-      it = services_.emplace(typeid(T), std::static_pointer_cast<void>(p)).first;
-      serviceOrder_.push_back(it->second);
+      Slot(id) = std::static_pointer_cast<void>(p);
+      serviceOrder_.push_back(services_[id]);
     }
-    return *static_cast<T*>(it->second.get());
+    return *static_cast<T*>(services_[id].get());
   }
   template <class T>
   T* Find() {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    size_t id = ServiceId<T>();
+    return id < services_.size() ? static_cast<T*>(services_[id].get()) : nullptr;
   }
   // Replaces (or installs) a service; `Base` is the type others look it up by.
   template <class Base, class Impl>
   Impl& Set(std::shared_ptr<Impl> impl) {
-    services_[typeid(Base)] = std::static_pointer_cast<void>(std::shared_ptr<Base>(impl));
-    serviceOrder_.push_back(services_[typeid(Base)]);
+    size_t id = ServiceId<Base>();
+    Slot(id) = std::static_pointer_cast<void>(std::shared_ptr<Base>(impl));
+    serviceOrder_.push_back(services_[id]);
     return *impl;
   }
 
@@ -179,13 +180,31 @@ class Engine {
   void Deactivate(GameObject& go);
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c);
+  // Puts a component that just became active and enabled in line for its Start.
+  void QueueStart(Component& c);
 
  private:
+  // A small number per service type, handed out on first use: services are found by index.
+  static size_t NextServiceId();
+  template <class T>
+  static size_t ServiceId() {
+    static const size_t id = NextServiceId();
+    return id;
+  }
+  std::shared_ptr<void>& Slot(size_t id) {
+    if (id >= services_.size()) services_.resize(id + 1);
+    return services_[id];
+  }
+
   void CallStarts();
   void CallUpdates(bool late);
   void CollectBehaviours(std::vector<std::weak_ptr<Component>>& out);
+  // The components the update phases call, in scene order, made again only when the scenes
+  // changed since (see HierarchyVersion).
+  void RefreshUpdateLists();
+  void ReleaseAfterWalk();
 
-  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::shared_ptr<void>> services_;  // by ServiceId
   std::vector<std::shared_ptr<void>> serviceOrder_;  // destroyed in reverse creation order
   struct Hook {
     int order;
@@ -202,6 +221,15 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> dontDestroy_;
   std::vector<std::shared_ptr<Object>> destroyQueue_;
+  // Components that became active and enabled and have not had their Start: the start phase
+  // has nothing to do (and walks nothing) while it is empty.
+  std::vector<std::weak_ptr<Component>> startQueue_;
+  // Raw pointers: nothing is released while a phase walks them (walking_ holds releases back
+  // in released_ until the walk is over).
+  std::vector<Component*> updateList_, lateList_;
+  uint64_t listsVersion_ = 0;
+  int walking_ = 0;
+  std::vector<std::shared_ptr<Object>> released_;
   uint64_t nextId_ = 0;
   bool inTick_ = false;
   bool quitRequested_ = false;

@@ -221,12 +221,12 @@ void MediaClock::Add(ParticleSystem& p) {
 
 void MediaClock::Step() {
   const Time& t = engine_.time();
-  auto anims = animators_;
-  for (auto& a : anims)
-    if (auto* p = a.get()) Guard("Animator", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
-  auto fx = particles_;
-  for (auto& r : fx)
-    if (auto* p = r.get()) Guard("ParticleSystem", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
+  // By index over those there at the start: a step may register more (they step from the next
+  // frame), and nothing leaves the lists until below.
+  for (size_t i = 0, n = animators_.size(); i < n; ++i)
+    if (auto* p = animators_[i].get()) Guard("Animator", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
+  for (size_t i = 0, n = particles_.size(); i < n; ++i)
+    if (auto* p = particles_[i].get()) Guard("ParticleSystem", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
   // Dead ones leave; animators stay while alive (they may be re-enabled), effects while playing.
   std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
   std::erase_if(particles_, [](const Ref<ParticleSystem>& p) { return !p || p->isStopped(); });

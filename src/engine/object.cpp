@@ -54,6 +54,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  HierarchyChanged();
   if (!owner_ || !owner_->inScene() || !owner_->activeInHierarchy() || destroyed_) return;
   auto& e = Engine::Current();
   if (on)
@@ -71,26 +72,45 @@ Transform::Transform(const Transform& o)
 
 void Transform::SetLocalPosition(Vector3 p) {
   localPosition_ = p;
+  InvalidatePose();
   OnTransformChanged();
 }
 void Transform::SetLocalRotation(Quaternion q) {
   localRotation_ = q.normalized();
+  InvalidatePose();
   OnTransformChanged();
 }
 void Transform::SetLocalScale(Vector3 s) {
   localScale_ = s;
+  InvalidatePose();
   OnTransformChanged();
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+// The same sums, in the same order, as composing the parent's pose on every call.
+void Transform::RefreshPose() const {
+  if (parent_) {
+    const Transform& p = *parent_;
+    if (!p.poseValid_) p.RefreshPose();
+    worldPosition_ = p.worldPosition_ + p.worldRotation_ * Vector3::Scale(p.worldScale_, localPosition_);
+    worldRotation_ = (p.worldRotation_ * localRotation_).normalized();
+    worldScale_ = Vector3::Scale(p.worldScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  poseValid_ = true;
+}
+
+void Transform::InvalidatePose() {
+  // Below a transform without a valid pose none is valid: stop there.
+  if (!poseValid_) return;
+  poseValid_ = false;
+  for (auto& ch : children_) ch->transform_->InvalidatePose();
+}
+
 void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
-Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
-}
 void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
-Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
   return position() + rotation() * Vector3::Scale(lossyScale(), local);
@@ -155,6 +175,7 @@ void Transform::SetSiblingIndex(int i) {
   list->erase(it);
   i = std::clamp(i, 0, int(list->size()));
   list->insert(list->begin() + i, keep);
+  HierarchyChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -200,6 +221,9 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   }
   if (!keep) keep = std::static_pointer_cast<GameObject>(me->shared_from_this());
   me->scene_ = nullptr;
+  me->InvalidateHierarchy();
+  InvalidatePose();
+  HierarchyChanged();
 
   if (p) {
     parent_ = p;
@@ -248,6 +272,7 @@ Ref<GameObject> GameObject::Create(const std::string& name, std::shared_ptr<Tran
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go);
+    HierarchyChanged();
   } else {
     Engine::Current().activeScene().AddRoot(go);
   }
@@ -255,16 +280,24 @@ Ref<GameObject> GameObject::Create(const std::string& name, std::shared_ptr<Tran
   return Ref<GameObject>(go);
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_.get(); t; t = t->parent())
-    if (!t->gameObject()->activeSelf_) return false;
-  return true;
+void GameObject::RefreshHierarchy() const {
+  const Transform* p = transform_->parent();
+  if (p) {
+    const GameObject* up = p->gameObject();
+    activeCached_ = activeSelf_ && up->activeInHierarchy();
+    sceneCached_ = up->scene();
+  } else {
+    activeCached_ = activeSelf_;
+    sceneCached_ = scene_;
+  }
+  hierarchyValid_ = true;
 }
 
-Scene* GameObject::scene() const {
-  const Transform* t = transform_.get();
-  while (t->parent()) t = t->parent();
-  return t->gameObject()->scene_;
+void GameObject::InvalidateHierarchy() {
+  // Descendants of an object without a valid cache have none either: stop there.
+  if (!hierarchyValid_) return;
+  hierarchyValid_ = false;
+  for (auto& ch : transform_->children_) ch->InvalidateHierarchy();
 }
 
 bool GameObject::inScene() const {
@@ -276,6 +309,8 @@ void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   bool wasLive = inScene() && activeInHierarchy();
   activeSelf_ = on;
+  InvalidateHierarchy();
+  HierarchyChanged();
   bool nowLive = inScene() && activeInHierarchy();
   if (!wasLive && nowLive) Engine::Current().Activate(*this);
   if (wasLive && !nowLive) {
@@ -287,12 +322,14 @@ void GameObject::SetActive(bool on) {
 void GameObject::AttachComponent(std::shared_ptr<Component> c) {
   c->owner_ = this;
   components_.push_back(c);
+  HierarchyChanged();
   if (inScene() && activeInHierarchy()) Engine::Current().ActivateComponent(*c);
 }
 
 void GameObject::RemoveComponent(Component* c) {
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
+  HierarchyChanged();
 }
 
 void GameObject::ForEachInHierarchy(const std::function<void(GameObject&)>& fn) {
@@ -303,6 +340,7 @@ void GameObject::ForEachInHierarchy(const std::function<void(GameObject&)>& fn) 
 
 void GameObject::Destroy(Object* obj) {
   if (!obj || obj->IsDestroyed()) return;
+  HierarchyChanged();
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     go->ForEachInHierarchy([](GameObject& x) {
       x.destroyed_ = true;
@@ -330,7 +368,7 @@ void GameObject::DontDestroyOnLoad(GameObject* obj) {
   std::shared_ptr<GameObject> keep;
   if (r->scene_) keep = r->scene_->RemoveRoot(r);
   if (!keep) keep = std::static_pointer_cast<GameObject>(r->shared_from_this());
-  dd.AddRoot(keep);
+  dd.AddRoot(keep);  // tells the caches
 }
 
 Ref<GameObject> GameObject::Find(const std::string& name) {
@@ -391,6 +429,7 @@ Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Transform* paren
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go);
+    HierarchyChanged();
     if (worldPositionStays) {
       go->transform_->SetPosition(lp);
       go->transform_->SetRotation(lr);
@@ -413,6 +452,7 @@ Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Vector3 pos, Qua
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go);
+    HierarchyChanged();
   } else {
     Engine::Current().activeScene().AddRoot(go);
   }
@@ -427,6 +467,9 @@ Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Vector3 pos, Qua
 void Scene::AddRoot(std::shared_ptr<GameObject> go) {
   go->scene_ = this;
   go->transform_->parent_ = nullptr;
+  go->transform_->InvalidatePose();
+  go->InvalidateHierarchy();
+  HierarchyChanged();
   roots_.push_back(std::move(go));
 }
 
@@ -436,6 +479,8 @@ std::shared_ptr<GameObject> Scene::RemoveRoot(GameObject* go) {
   auto keep = *it;
   roots_.erase(it);
   keep->scene_ = nullptr;
+  keep->InvalidateHierarchy();
+  HierarchyChanged();
   return keep;
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +26,46 @@ class Component;
 class Transform;
 class Scene;
 class Engine;
+
+// Bumped by every change to what is live in the scenes or in what order: objects made, moved,
+// re-ordered, switched on or off, tagged or destroyed, components added, enabled or disabled.
+// Caches of scene walks (update lists, cameras, canvases) compare it instead of walking again.
+inline uint64_t g_hierarchyVersion = 1;
+inline uint64_t HierarchyVersion() { return g_hierarchyVersion; }
+inline void HierarchyChanged() { ++g_hierarchyVersion; }
+
+namespace detail {
+// `c` as a T, or null: a dynamic_cast the first time a dynamic type meets T, then the answer
+// from a small per-T table (look-ups by type run for every GetComponent of every frame).
+template <class T, class C>
+T* ComponentAs(C* c) {
+  if constexpr (std::is_base_of_v<T, C>) {
+    return c;
+  } else if constexpr (!std::is_base_of_v<C, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    struct Seen {
+      const std::type_info* type;
+      bool is;
+    };
+    // Direct-mapped by the type's address, open addressing; a full table just casts.
+    static thread_local Seen seen[64];
+    const std::type_info* dyn = &typeid(*c);
+    const size_t h = size_t(reinterpret_cast<uintptr_t>(dyn) >> 4);
+    for (size_t k = 0; k < 64; ++k) {
+      Seen& e = seen[(h + k) & 63];
+      if (e.type == dyn) return e.is ? static_cast<T*>(c) : nullptr;
+      if (!e.type) {
+        T* t = dynamic_cast<T*>(c);
+        e = {dyn, t != nullptr};
+        return t;
+      }
+    }
+    T* t = dynamic_cast<T*>(c);
+    return t;
+  }
+}
+}  // namespace detail
 
 // Thrown when a dead or empty Ref is dereferenced; caught at the callback boundary and logged,
 // the way the engine the game was written for reports a null reference.
@@ -129,12 +171,14 @@ class Component : public Object {
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
 
-  // Lifecycle, in the order the engine calls them.
+  // Lifecycle, in the order the engine calls them. The empty Update and LateUpdate mark the
+  // component as having none, so the frame loop stops calling it (an override must not call
+  // these base versions).
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  virtual void Update() { noUpdate_ = true; }
+  virtual void LateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*focus*/) {}
@@ -164,6 +208,9 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool noUpdate_ = false;      // the type has no Update of its own
+  bool noLateUpdate_ = false;  // nor a LateUpdate
+  bool inStartQueue_ = false;  // waiting in the engine's queue for its Start
 };
 
 // CRTP helper: Clone by copy constructor.
@@ -193,13 +240,22 @@ class Transform : public Component {
   void SetLocalScale(Vector3 s);
 
   // World pose.
-  Vector3 position() const;
+  Vector3 position() const {
+    if (!poseValid_) RefreshPose();
+    return worldPosition_;
+  }
   void SetPosition(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    if (!poseValid_) RefreshPose();
+    return worldRotation_;
+  }
   void SetRotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    if (!poseValid_) RefreshPose();
+    return worldScale_;
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -237,6 +293,15 @@ class Transform : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> children_;
+
+  // The world pose, worked out from the parent's when asked and kept until this transform or
+  // one above it moves or is re-parented (a transform with a valid pose has a parent with one).
+  void RefreshPose() const;
+  void InvalidatePose();
+  mutable bool poseValid_ = false;
+  mutable Vector3 worldPosition_{};
+  mutable Quaternion worldRotation_{};
+  mutable Vector3 worldScale_{1, 1, 1};
 };
 
 class GameObject : public Object {
@@ -283,7 +348,10 @@ class GameObject : public Object {
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
   const std::string& tag() const { return tag_; }
-  void SetTag(const std::string& t) { tag_ = t; }
+  void SetTag(const std::string& t) {
+    tag_ = t;
+    HierarchyChanged();  // the main camera is found by tag
+  }
 
   // True for objects that belong to a loaded scene (not templates).
   bool inScene() const;
@@ -301,7 +369,7 @@ class GameObject : public Object {
   Ref<T> GetComponent() const {
     for (auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto t = std::dynamic_pointer_cast<T>(c)) return Ref<T>(t);
+        if (T* t = detail::ComponentAs<T>(c.get())) return Ref<T>(std::shared_ptr<T>(c, t));
     return {};
   }
   template <class T>
@@ -309,8 +377,16 @@ class GameObject : public Object {
     std::vector<Ref<T>> out;
     for (auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(Ref<T>(t));
+        if (T* t = detail::ComponentAs<T>(c.get())) out.push_back(Ref<T>(std::shared_ptr<T>(c, t)));
     return out;
+  }
+  // The first live component that is a T, without making a handle; null if none.
+  template <class T>
+  T* FindComponent() const {
+    for (auto& c : components_)
+      if (!c->IsDestroyed())
+        if (T* t = detail::ComponentAs<T>(c.get())) return t;
+    return nullptr;
   }
   template <class T>
   Ref<T> GetComponentInChildren(bool includeInactive = false) const;
@@ -335,8 +411,17 @@ class GameObject : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  // Marks this object and its descendants for a fresh look at their parents.
+  void InvalidateHierarchy();
+  void RefreshHierarchy() const;
+
   bool activeSelf_ = true;
   Scene* scene_ = nullptr;  // set on roots; children ask their root
+  // activeInHierarchy and scene, kept until the object is re-parented or an ancestor switched
+  // (an object with a valid cache always has a parent with one).
+  mutable bool hierarchyValid_ = false;
+  mutable bool activeCached_ = false;
+  mutable Scene* sceneCached_ = nullptr;
   std::shared_ptr<Transform> transform_;
   std::vector<std::shared_ptr<Component>> components_;  // components_[0] is the transform
 };
@@ -348,7 +433,7 @@ class Scene {
   const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
   void AddRoot(std::shared_ptr<GameObject> go);
   std::shared_ptr<GameObject> RemoveRoot(GameObject* go);
-  bool loaded = true;
+  bool loaded = true;  // set only by the engine, which tells the caches
 
  private:
   std::string name_;
@@ -384,6 +469,16 @@ Ref<T> GameObject::GetComponentInParent() const {
   for (const Transform* t = transform_.get(); t; t = t->parent())
     if (auto c = t->gameObject()->GetComponent<T>()) return c;
   return {};
+}
+
+inline bool GameObject::activeInHierarchy() const {
+  if (!hierarchyValid_) RefreshHierarchy();
+  return activeCached_;
+}
+
+inline Scene* GameObject::scene() const {
+  if (!hierarchyValid_) RefreshHierarchy();
+  return sceneCached_;
 }
 
 }  // namespace engine

@@ -223,25 +223,39 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& rayIn, float maxDistance,
   Ray ray(rayIn.origin, rayIn.direction);
   bool triggers = q == QueryTriggerInteraction::Collide ||
                   (q == QueryTriggerInteraction::UseGlobal && Physics::Current().queriesHitTriggers);
-  Engine::Current().ForEachObject(
-      [&](GameObject& g) {
-        if (g.layer() < 0 || g.layer() >= Layers::Count) return;
-        if (!(uint32_t(layerMask) & (1u << g.layer()))) return;
-        for (auto& c : g.GetComponents<Collider>()) {
-          if (!c->isActiveAndEnabled() || (c->isTrigger && !triggers)) continue;
-          auto r = c->IntersectRay(ray);
-          if (!r || r->first > maxDistance) continue;
-          RaycastHit h;
-          h.distance = r->first;
-          h.point = ray.GetPoint(r->first);
-          h.normal = r->second;
-          h.collider = c;
-          if (Rigidbody* rb = c->attachedRigidbody()) h.rigidbody = Ref<Rigidbody>(rb);
-          h.transform = &c->transform();
-          hits.push_back(std::move(h));
-        }
-      },
-      false);
+  // Every collider on an active object in scene order, found by one walk and kept until the
+  // scenes change (a tap casts several rays).
+  static const Engine* cachedEngine = nullptr;
+  static uint64_t cachedVersion = 0;
+  static std::vector<Collider*> colliders;
+  if (cachedEngine != &Engine::Current() || cachedVersion != HierarchyVersion()) {
+    cachedEngine = &Engine::Current();
+    cachedVersion = HierarchyVersion();
+    colliders.clear();
+    Engine::Current().ForEachObject(
+        [&](GameObject& g) {
+          for (auto& c : g.components())
+            if (!c->IsDestroyed())
+              if (Collider* k = detail::ComponentAs<Collider>(c.get())) colliders.push_back(k);
+        },
+        false);
+  }
+  for (Collider* c : colliders) {
+    GameObject& g = *c->gameObject();
+    if (g.layer() < 0 || g.layer() >= Layers::Count) continue;
+    if (!(uint32_t(layerMask) & (1u << g.layer()))) continue;
+    if (!c->isActiveAndEnabled() || (c->isTrigger && !triggers)) continue;
+    auto r = c->IntersectRay(ray);
+    if (!r || r->first > maxDistance) continue;
+    RaycastHit h;
+    h.distance = r->first;
+    h.point = ray.GetPoint(r->first);
+    h.normal = r->second;
+    h.collider = Ref<Collider>(c);
+    if (Rigidbody* rb = c->attachedRigidbody()) h.rigidbody = Ref<Rigidbody>(rb);
+    h.transform = &c->transform();
+    hits.push_back(std::move(h));
+  }
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits;

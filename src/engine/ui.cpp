@@ -95,15 +95,21 @@ RectTransform::RectTransform(const RectTransform& o)
       anchoredPosition_(o.anchoredPosition_),
       lastLocal_(o.lastLocal_) {}
 
-Canvas* RectTransform::canvas() const {
-  if (!gameObject()) return nullptr;
-  return gameObject()->GetComponentInParent<Canvas>().get();
+namespace {
+// The nearest canvas on the object or above it, without making handles (layout asks often).
+Canvas* CanvasAbove(const GameObject* go) {
+  for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+    if (Canvas* c = t->gameObject()->FindComponent<Canvas>()) return c;
+  return nullptr;
 }
+}  // namespace
+
+Canvas* RectTransform::canvas() const { return CanvasAbove(gameObject()); }
 
 Canvas* RectTransform::DrivingCanvas() const {
   if (!gameObject()) return nullptr;
-  auto c = gameObject()->GetComponent<Canvas>();
-  if (c && c->renderMode != RenderMode::WorldSpace && c->isRootCanvas()) return c.get();
+  Canvas* c = gameObject()->FindComponent<Canvas>();
+  if (c && c->renderMode != RenderMode::WorldSpace && c->isRootCanvas()) return c;
   return nullptr;
 }
 
@@ -332,9 +338,13 @@ Camera* Canvas::renderCamera() {
 
 Canvas* Canvas::parentCanvas() const {
   if (!gameObject()) return nullptr;
-  for (Transform* t = gameObject()->transform().parent(); t; t = t->parent())
-    if (auto c = t->gameObject()->GetComponent<Canvas>()) return c.get();
-  return nullptr;
+  if (parentVersion_ != HierarchyVersion()) {
+    parentVersion_ = HierarchyVersion();
+    parentCanvas_ = nullptr;
+    for (Transform* t = gameObject()->transform().parent(); t && !parentCanvas_; t = t->parent())
+      parentCanvas_ = t->gameObject()->FindComponent<Canvas>();
+  }
+  return parentCanvas_;
 }
 
 bool Canvas::isRootCanvas() const { return parentCanvas() == nullptr; }
@@ -383,7 +393,7 @@ Canvas::RootState Canvas::ComputeRoot() {
     s.mode = int(RenderMode::ScreenSpaceOverlay);
     s.pixels = {float(screen.width()), float(screen.height())};
   }
-  s.scale = CanvasScaler::ComputeScale(gameObject()->GetComponent<CanvasScaler>().get(), s.pixels);
+  s.scale = CanvasScaler::ComputeScale(gameObject()->FindComponent<CanvasScaler>(), s.pixels);
   return s;
 }
 
@@ -434,7 +444,7 @@ const std::vector<Graphic*>& Canvas::graphics() {
     if (!go.activeSelf() || go.IsDestroyed()) return;
     if (!self && go.GetComponent<Canvas>()) return;  // a nested canvas draws its own
     for (auto& c : go.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
+      auto* g = detail::ComponentAs<Graphic>(c.get());
       if (!g || g->IsDestroyed() || !g->enabled() || g->culled()) continue;
       g->depth_ = n++;
       g->depthStamp_ = rebuildId_;
@@ -456,13 +466,24 @@ void Canvas::OnDisable() {}
 
 std::vector<Canvas*> Canvas::CanvasesInDrawOrder() {
   auto list = Engine::Current().Get<UiSystem>().canvases();
-  std::unordered_map<const Canvas*, int> order;
-  int n = 0;
-  Engine::Current().ForEachObject(
-      [&](GameObject& g) {
-        for (auto& c : g.GetComponents<Canvas>()) order[c.get()] = n++;
-      },
-      false);
+  // Hierarchy order of every canvas on an active object, kept until the scenes change.
+  static const Engine* orderEngine = nullptr;
+  static uint64_t orderVersion = 0;
+  static std::unordered_map<const Canvas*, int> order;
+  static int n = 0;
+  if (orderEngine != &Engine::Current() || orderVersion != HierarchyVersion()) {
+    orderEngine = &Engine::Current();
+    orderVersion = HierarchyVersion();
+    order.clear();
+    n = 0;
+    Engine::Current().ForEachObject(
+        [&](GameObject& g) {
+          for (auto& c : g.components())
+            if (!c->IsDestroyed())
+              if (Canvas* cv = detail::ComponentAs<Canvas>(c.get())) order[cv] = n++;
+        },
+        false);
+  }
   struct Key {
     int overlay;
     float camDepth;
@@ -473,7 +494,7 @@ std::vector<Canvas*> Canvas::CanvasesInDrawOrder() {
     Canvas* root = c->rootCanvas();
     Camera* cam = root->renderCamera();
     keyed.push_back({{cam ? 0 : 1, cam ? cam->depth : 0.0f, c->effectiveSortingLayer(), c->effectiveSortingOrder(),
-                      order.count(c) ? order[c] : n},
+                      order.count(c) ? order.at(c) : n},
                      c});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
@@ -505,10 +526,13 @@ void UiSystem::Add(Canvas& c) {
 }
 
 std::vector<Canvas*> UiSystem::canvases() {
-  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   std::vector<Canvas*> out;
-  for (auto& c : canvases_)
-    if (c->isActiveAndEnabled()) out.push_back(c.get());
+  std::erase_if(canvases_, [&](const Ref<Canvas>& r) {
+    Canvas* c = r.get();
+    if (!c) return true;
+    if (c->isActiveAndEnabled()) out.push_back(c);
+    return false;
+  });
   return out;
 }
 
@@ -565,7 +589,7 @@ bool CanvasGroup::Interactable(const GameObject& go) {
 
 RectTransform* Graphic::rectTransform() const { return gameObject() ? AsRect(&transform()) : nullptr; }
 
-Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>().get() : nullptr; }
+Canvas* Graphic::canvas() const { return CanvasAbove(gameObject()); }
 
 int Graphic::depth() const {
   if (!isActiveAndEnabled()) return -1;

@@ -232,6 +232,9 @@ class Canvas : public ComponentT<Canvas> {
   bool refreshing_ = false;
   bool loggedMissingCamera_ = false;
   int quietLookupFrame_ = -1;
+  // The nearest canvas above, kept until the scenes change.
+  mutable Canvas* parentCanvas_ = nullptr;
+  mutable uint64_t parentVersion_ = 0;
   Ref<Camera> FindCamera();
 };
 

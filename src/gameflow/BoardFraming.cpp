@@ -63,7 +63,7 @@ void BoardFraming::Frame(const LevelView& view) {
 
 void BoardFraming::Check() {
   const LevelView* view = MapViewMgr::Instance().curLevelView.get();
-  auto cam = gameObject()->GetComponent<engine::Camera>();
+  engine::Camera* cam = gameObject()->FindComponent<engine::Camera>();
   if (!view || !view->ItemGO || !cam) return;
   // By the level object's id, never reused, not by the view's address, which a later level's
   // view may be given.

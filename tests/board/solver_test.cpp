@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <string>
 
 #include "board/LevelSource.h"
 #include "boardscene/MoveRules.h"
@@ -57,6 +58,15 @@ char white 0 0 Upper
 char yellow 0 1 Down
 char white -1 1 DownRight
 )";
+
+// The same puzzle at the end of a board of more than 256 tiles: a line of tiles runs off
+// down-right from (0, 0), where the last white walks off anyway, so the answers stay, but the
+// characters' tiles need more than a byte to write down.
+std::string YellowTwiceOnABigBoard() {
+  std::string text = "budget 9\n";
+  for (int x = 1; x <= 300; ++x) text += "tile " + std::to_string(x) + " " + std::to_string(-x) + "\n";
+  return text + std::string(kYellowTwice).substr(std::string(kYellowTwice).find("tile"));
+}
 
 }  // namespace
 
@@ -192,8 +202,11 @@ TEST(Solver, KnownOptima) {
     bool items;
     int moves;
   };
+  const std::string big = YellowTwiceOnABigBoard();
   const Case cases[] = {
       {"a yellow bumped twice", kYellowTwice, false, 5},
+      {"a yellow bumped twice on a board of 303 tiles", big.c_str(), false, 5},
+      {"a yellow bumped twice on a board of 303 tiles, with items", big.c_str(), true, 2},
       {"a yellow bumped twice, with items", kYellowTwice, true, 2},
       {"a red that must carry its passenger off", R"(
 budget 3
