@@ -60,10 +60,12 @@ class SceneRenderer {
     float fx = 0;      // 0..1 through a particle effect's run
     float yaw = 0;     // degrees, for effects that should not all look alike
     float radius = 0;  // world radius of camera-facing effects
+    Vector3 hinge;     // a figure's: where it leans back from (see LeanToViewer)
   };
   // Painter's order: the board first, then what lies on it (shadows, facing arrows), then what
   // stands on it. Sorting by depth alone lets a nearer tile cover a decal that reaches onto it.
-  enum Tier : uint8_t { kBoard = 0, kOnBoard = 1, kStanding = 2 };
+  // Facing arrows go over all of it: nothing may hide which way a character looks.
+  enum Tier : uint8_t { kBoard = 0, kOnBoard = 1, kStanding = 2, kArrows = 3 };
   struct Tri {
     uint8_t tier;
     float groupDepth;
