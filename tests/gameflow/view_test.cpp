@@ -4,6 +4,7 @@
 #include "engine/media.h"
 #include "engine/screen.h"
 #include "gameflow/CameraViewMgr.h"
+#include "gameflow/PlayState.h"
 #include "gameflow/play_fixture.h"
 
 using engine::Quaternion;
@@ -117,3 +118,45 @@ TEST_F(ViewTest, TheSkyChangesToAnotherOfTheFiveEveryTime) {
 }
 
 }  // namespace
+
+TEST_F(ViewTest, ATapThatCannotMoveAnyoneShakesTheCharacterAtOnceAndSpendsNothing) {
+  // A blue (taps do nothing) and two whites; while one walks off nobody else may move.
+  LoadLevel(
+      "budget 5\ntile 0 0\ntile 0 1\ntile 1 0\nchar blue 0 0 Upper\nchar white 1 0 DownRight\n"
+      "char white 0 1 Upper\n");
+  auto reacting = [](const nlohmann::ordered_json& j, const std::string& name) {
+    for (auto& c : j["characters"])
+      if (c["name"] == name) return c["reacting"].get<bool>();
+    ADD_FAILURE() << name << " missing";
+    return false;
+  };
+  CharBase* blue = at({0, 0});
+  ASSERT_TRUE(blue);
+  engine::Transform* body = blue->ItemGO->transform().Find("CharacterRoot");
+  ASSERT_TRUE(body);
+  EXPECT_FALSE(reacting(PlayState::Snapshot(), "blue_1"));
+
+  Tap({0, 0});
+  game->RunFrames(1);
+  auto j = PlayState::Snapshot();
+  EXPECT_TRUE(reacting(j, "blue_1"));
+  EXPECT_EQ(j["left_moves"], 5);
+  EXPECT_EQ(j["move_count"], 0);
+  EXPECT_FALSE(j["characters"][0]["locked"].get<bool>());
+  game->RunFrames(3);  // turned away from its facing, visibly
+  EXPECT_GT(Quaternion::Angle(body->localRotation(), Quaternion::identity()), 3.0f);
+  game->RunFrames(Frames(CharBase::kRefuseSeconds));
+  EXPECT_FALSE(reacting(PlayState::Snapshot(), "blue_1"));
+  EXPECT_LT(Quaternion::Angle(body->localRotation(), Quaternion::identity()), 0.01f);
+
+  // Taps wait while a white walks: the other white shakes instead and nothing more is spent.
+  Tap({1, 0});
+  game->RunFrames(2);
+  ASSERT_EQ(gm().leftMoveCount, 4);
+  ASSERT_FALSE(gm().CanClick());
+  Tap({0, 1});
+  game->RunFrames(1);
+  EXPECT_TRUE(reacting(PlayState::Snapshot(), "white_2"));
+  EXPECT_EQ(gm().leftMoveCount, 4);
+  EXPECT_EQ(at({0, 1})->charInfo->charStatus, CharStatus::Idle);
+}
