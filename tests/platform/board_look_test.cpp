@@ -1,6 +1,7 @@
 // How the board reads on screen, worked out through the game's default camera: figures stand
 // upright whichever way they face, and facing arrows never run into one another.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,6 +179,36 @@ TEST(ColourMarks, TheFourFiguresDifferInGreyFromTheFrontAndFromBehind) {
         for (size_t k = 0; k < a.size(); ++k) differ += std::abs(int(a[k]) - int(b[k])) > 40;
         EXPECT_GT(differ, 40) << colours[i].second << " and " << colours[j].second << (behind ? " from behind" : "");
       }
+}
+
+}  // namespace board_look
+
+namespace board_look {
+
+TEST(Icons, RestartAndRotateShowDifferentShapes) {
+  // The white glyphs of the two buttons, compared where either has one.
+  auto glyph = [](const char* name) {
+    std::vector<bool> on;
+    auto path = std::filesystem::path(HEXODUS_SOURCE_DIR) / "assets/Resources/Atlas/UI" / (std::string(name) + ".png");
+    SDL_Surface* s = IMG_Load(path.c_str());
+    EXPECT_TRUE(s) << path;
+    if (!s) return on;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    for (int y = 0; y < c->h; ++y)
+      for (int x = 0; x < c->w; ++x) {
+        Uint32 p = static_cast<Uint32*>(c->pixels)[y * (c->pitch / 4) + x];
+        on.push_back(((p >> 16) & 255) > 240 && ((p >> 8) & 255) > 240 && (p & 255) > 240);
+      }
+    SDL_FreeSurface(c);
+    return on;
+  };
+  auto a = glyph("btn_restart"), b = glyph("btn_rotate");
+  ASSERT_EQ(a.size(), b.size());
+  int both = 0, either = 0;
+  for (size_t i = 0; i < a.size(); ++i) both += a[i] && b[i], either += a[i] || b[i];
+  ASSERT_GT(either, 0);
+  EXPECT_LT(double(both) / either, 0.4);
 }
 
 }  // namespace board_look

@@ -143,7 +143,12 @@ def round_button(name, fill, icon):
 
 
 def rotate_icon(c):
-    return [arc(c, c, 44, 16, 40, 320), arrow_head(c + 44 * math.cos(math.radians(40)) + 4, c - 44 * math.sin(math.radians(40)) + 18, 100, 30)]
+    # The item turns a character to face the other way: a U-turn (up the left, over, down the
+    # right), nothing like the restart button's closed circle.
+    stem = rounded_rect(c - 26, c + 14, 8, 34, 6)
+    bend = arc(c, c - 12, 26, 16, 0, 180)
+    down = rounded_rect(c + 26, c + 2, 8, 16, 6)
+    return [stem, bend, down, arrow_head(c + 26, c + 50, 270, 30)]
 
 
 def restart_icon(c):
