@@ -4,7 +4,9 @@
 #include "engine/media.h"
 #include "engine/screen.h"
 #include "gameflow/CameraViewMgr.h"
+#include "core/LocalSave.h"
 #include "gameflow/PlayState.h"
+#include "ui/screens/RuleCaption.h"
 #include "gameflow/play_fixture.h"
 
 using engine::Quaternion;
@@ -159,4 +161,28 @@ TEST_F(ViewTest, ATapThatCannotMoveAnyoneShakesTheCharacterAtOnceAndSpendsNothin
   EXPECT_TRUE(reacting(PlayState::Snapshot(), "white_2"));
   EXPECT_EQ(gm().leftMoveCount, 4);
   EXPECT_EQ(at({0, 1})->charInfo->charStatus, CharStatus::Idle);
+}
+
+TEST_F(ViewTest, EachNewRuleIsToldOnceInACaptionThatATapSendsAwayAndThatNeverTakesTheTap) {
+  const char* kStopAndYellow = "budget 5\ntile 0 0\ntile 0 1\ntile 1 0 stop\nchar yellow 0 0 Upper\nchar white 1 0 Upper\n";
+  auto& captions = RuleCaption::Instance();
+  LoadLevel(kStopAndYellow);
+  ASSERT_EQ(captions.Shown(), std::optional<std::string>(RuleCaption::kStopText));
+  EXPECT_TRUE(LocalSave::GetBool(RuleCaption::SeenKey(RuleKind::Stop)));
+  EXPECT_FALSE(LocalSave::GetBool(RuleCaption::SeenKey(RuleKind::Yellow)));
+
+  // The first tap goes to the character under it as ever, and takes the caption with it.
+  Tap({0, 0});
+  game->RunFrames(1);
+  EXPECT_EQ(gm().leftMoveCount, 4);
+  EXPECT_FALSE(captions.Shown());
+
+  // The next showing tells the next rule; once all are told, nothing.
+  LoadLevel(kStopAndYellow);
+  EXPECT_EQ(captions.Shown(), std::optional<std::string>(RuleCaption::kYellowText));
+  LoadLevel(kStopAndYellow);
+  EXPECT_FALSE(captions.Shown());
+  // Nor does a level with nothing new (whites and a stop tile).
+  LoadLevel(kTwo);
+  EXPECT_FALSE(captions.Shown());
 }

@@ -1,5 +1,7 @@
 #include "ui/screens/MainWindow.h"
 
+#include "ui/screens/RuleCaption.h"
+
 #include "engine/registry.h"
 #include "sdk/SDKBundleSettings.h"
 #include "ui/screens/ScreenControls.h"
@@ -20,6 +22,7 @@ void MainWindow::InitCtrl() {
   if (tutorialTips)
     tipsElement = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tutorialTips->transform()));
   HidePointer();
+  RuleCaption::Instance().Bind(screens::FindObject(go, "RuleCaption", kMainWindowOwner).get());
 
   // The developer panel exists only in builds whose settings switch the frame-rate overlay on;
   // otherwise nothing of it is active.
