@@ -391,6 +391,8 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
   }
   uint8_t saved = tier_;
   if (tier_ == kOnBoard) tier_ = kArrows;
+  arrows_.push_back({tris_.size(), 0, it.world.t, pj.ToCamera(it.world.t).z, 1e9f, 1e9f, -1e9f, -1e9f});
+  for (const SDL_FPoint& q : rim) arrows_.back().Grow(q);
   SDL_Color light{255, 255, 255, 200};
   SDL_Color dark = ToSdl({c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 0.9f});
   for (int pass = 0; pass < 2; ++pass) {
@@ -401,6 +403,7 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
     Push(groupDepth, it.group, d, d, false, V(q[3], col), V(q[4], col), V(q[5], col));
     Push(groupDepth, it.group, d, d, false, V(q[3], col), V(q[5], col), V(q[6], col));
   }
+  arrows_.back().end = tris_.size();
   tier_ = saved;
 }
 
@@ -439,6 +442,8 @@ void SceneRenderer::PushPicture(float groupDepth, uint64_t group, float depth, S
 
 void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
   Projector pj(cam, view);
+  arrows_.clear();
+  bodies_.clear();
   const Vector3 camForward = cam.transform().rotation() * Vector3::forward();
   tris_.clear();
   std::unordered_map<uint64_t, float> groupDepth;
@@ -494,11 +499,14 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
         if (size_t(p.enclosedFirst + k) < partDepth_.size()) far = std::max(far, partDepth_[size_t(p.enclosedFirst + k)]);
       partDepth_[i] = far + 1e-3f;
     }
+    ScreenBox body{0, 0, it.hinge, pj.ToCamera(it.hinge).z, 1e9f, 1e9f, -1e9f, -1e9f};
     for (size_t i = 0; i < n; ++i) {
       world[i] = it.world.Apply(mesh.v[i]);
       cam_[i] = pj.ToCamera(world[i]);
       visible_[i] = pj.Project(cam_[i], screen_[i]) ? 1 : 0;
+      if (visible_[i]) body.Grow(screen_[i]);
     }
+    if (it.figure >= 0) bodies_.push_back(body);
     bool mirrored = it.world.Determinant() < 0;
     auto colours = SlotColours(it.material.get());
     for (const Face& f : mesh.f) {
@@ -527,6 +535,18 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
       Push(gd, it.group, pd, depth, it.additive, V(pa, ca), V(pb, cb), V(pc, cc));
     }
   }
+
+  // An arrow drawn over a figure standing in front of its owner shows that figure through it:
+  // it still reads, and plainly lies behind, not on the body it crosses.
+  for (const ScreenBox& a : arrows_)
+    for (const ScreenBox& b : bodies_) {
+      Vector3 apart = b.foot - a.foot;
+      apart.y = 0;
+      if (apart.magnitude() < 0.3f || b.depth >= a.depth || !a.Overlaps(b)) continue;  // its own, or behind
+      for (size_t i = a.begin; i < a.end && i < tris_.size(); ++i)
+        for (SDL_Vertex& v : tris_[i].v) v.color.a = Uint8(v.color.a * 0.7f);
+      break;
+    }
 
   // Back to front within a tier: objects by their centre, faces within an object by their own depth.
   order_.resize(tris_.size());

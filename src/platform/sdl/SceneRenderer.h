@@ -5,6 +5,7 @@
 // and its rider count as one), then their convex pieces by the depth of each piece's centre.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -77,6 +78,17 @@ class SceneRenderer {
     uint8_t corners;  // 3, or 4 for a picture's rectangle
     SDL_Vertex v[4];
   };
+  // Where on the screen an arrow (its triangles [begin, end)) or a figure's body was drawn.
+  struct ScreenBox {
+    size_t begin, end;
+    Vector3 foot;  // the ground point of its character
+    float depth;   // of that point, from the camera
+    float x0, y0, x1, y1;
+    void Grow(SDL_FPoint p) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
   struct IdleTrack {
     int index = -1;
     float since = -100;
@@ -104,6 +116,7 @@ class SceneRenderer {
   std::vector<uint8_t> visible_;
   std::vector<Vector3> world_;
   std::vector<float> partDepth_;
+  std::vector<ScreenBox> arrows_, bodies_;
   std::unordered_map<uint64_t, IdleTrack> idle_;
   std::set<std::string> warned_;
   Vector3 toLight_{0.32f, 0.77f, -0.56f};
