@@ -26,6 +26,7 @@
 #include "engine/ui.h"
 #include "gameflow/MapViewMgr.h"
 #include "platform/sdl/Draw.h"
+#include "platform/sdl/Figure.h"
 #include "platform/sdl/FrontEnd.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/UiRenderer.h"
@@ -289,14 +290,20 @@ TEST_F(FrontEndTest, AnyWindowShapeIsFilledWithTheBoardBetweenTheBarsAndEverythi
         false);
     EXPECT_GE(buttons, 3) << shape;  // restart and the two items
 
-    // Every character: a tap where its body is drawn lands on its collider.
+    // Every character: a tap where its body and its head are drawn (leaning back towards the
+    // camera's line of sight, as the renderer draws figures) lands on its collider.
+    engine::Vector3 forward = cam->transform().rotation() * engine::Vector3::forward();
     for (const auto& ch : level->charViews) {
-      engine::Vector3 sp = cam->WorldToScreenPoint(ch->Trans->position() + engine::Vector3{0, 0.5f, 0});
-      auto hit = engine::Physics::Raycast(cam->ScreenPointToRay(engine::Vector2{sp.x, sp.y}), cam->farClipPlane);
-      ASSERT_TRUE(hit) << ch->Trans->gameObject()->name() << " at " << shape;
-      bool mine = false;
-      for (auto* t = hit->transform; t; t = t->parent()) mine |= t == ch->Trans.get();
-      EXPECT_TRUE(mine) << ch->Trans->gameObject()->name() << " at " << shape;
+      engine::Vector3 feet = ch->Trans->position();
+      platform::Affine drawn = platform::LeanToViewer(platform::Affine::Translate(feet), feet, forward);
+      for (float height : {0.45f, 0.85f}) {
+        engine::Vector3 sp = cam->WorldToScreenPoint(drawn.Apply({0, height, 0}));
+        auto hit = engine::Physics::Raycast(cam->ScreenPointToRay(engine::Vector2{sp.x, sp.y}), cam->farClipPlane);
+        ASSERT_TRUE(hit) << ch->Trans->gameObject()->name() << " at " << shape;
+        bool mine = false;
+        for (auto* t = hit->transform; t; t = t->parent()) mine |= t == ch->Trans.get();
+        EXPECT_TRUE(mine) << ch->Trans->gameObject()->name() << " at height " << height << " at " << shape;
+      }
     }
   }
 }
