@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -134,12 +138,22 @@ void PictureCache::EndFrame() {
   for (auto& [k, e] : pictures_)
     if (e.lastUse < now) byUse.emplace_back(e.lastUse, k);
   std::sort(byUse.begin(), byUse.end());
+  bool dropped = false;
   for (size_t i = 0; i < byUse.size() && bytes_ > budget_; ++i) {
     auto it = pictures_.find(byUse[i].second);
     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
     bytes_ -= it->second.bytes;
     pictures_.erase(it);
+    dropped = true;
   }
+#ifdef __GLIBC__
+  // Pictures are made and dropped in all sizes; without this the freed pixels stay with the
+  // process as scattered free heap.
+  if (dropped && now - lastTrim_ > 60) {
+    malloc_trim(0);
+    lastTrim_ = now;
+  }
+#endif
 }
 
 void PictureCache::Clear() {

@@ -20,7 +20,7 @@ SDL_Surface* Resample(SDL_Surface* src, const SDL_Rect& from, int w, int h);
 // never dropped, so a frame that needs more than the budget still draws whole.
 class PictureCache {
  public:
-  static constexpr size_t kDefaultBudget = size_t(16) << 20;
+  static constexpr size_t kDefaultBudget = size_t(6) << 20;
   explicit PictureCache(SDL_Renderer* r, size_t budgetBytes = kDefaultBudget) : renderer_(r), budget_(budgetBytes) {}
   ~PictureCache() { Clear(); }
   PictureCache(const PictureCache&) = delete;
@@ -47,6 +47,7 @@ class PictureCache {
   size_t budget_;
   size_t bytes_ = 0;
   int frame_ = 0;
+  int lastTrim_ = -1000;
   std::unordered_map<std::string, Entry> pictures_;
 };
 

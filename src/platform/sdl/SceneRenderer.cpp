@@ -132,7 +132,7 @@ void SceneRenderer::SetRenderer(SDL_Renderer* r) {
   if (r == renderer_) return;
   pictures_.reset();
   renderer_ = r;
-  if (r) pictures_ = std::make_unique<PictureCache>(r, size_t(6) << 20);  // shadows and bubbles
+  if (r) pictures_ = std::make_unique<PictureCache>(r, size_t(2) << 20);  // shadows and bubbles
 }
 
 void SceneRenderer::Collect(engine::Engine& e) {
