@@ -8,7 +8,7 @@
 #include "board/Simulator.h"
 #include "engine/input.h"
 #include "gameflow/GameMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 
 class MovingBoard {
  public:

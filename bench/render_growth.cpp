@@ -20,7 +20,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "gameflow/GameMgr.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "moving_board.h"
 #include "platform/sdl/FrontEnd.h"
 

@@ -92,9 +92,32 @@ void CharBase::RefreshIdleStatus() {
   if (char_Ani) char_Ani->SetInteger("IdleIndex", engine::engine().RandomRange(0, 100));
 }
 
+void CharBase::RefuseTap() {
+  if (!charInfo || charInfo->charStatus != CharStatus::Idle || !ItemGO || IsReacting()) return;
+  engine::Transform* body = ItemGO->transform().Find("CharacterRoot");
+  if (!body) return;
+  engine::Ref<engine::Transform> bodyRef(body);
+  // A fading side-to-side turn of the body about its own axis, on its own clock (a shake that
+  // drew from the game's random generator would change what the seed decides).
+  auto set = [bodyRef](float t) {
+    if (!bodyRef) return;
+    float yaw = t >= 1 ? 0.0f : 22.0f * std::sin(t * 6 * engine::Mathf::PI) * (1 - t);
+    bodyRef->SetLocalRotation(engine::Quaternion::Euler(0, yaw, 0));
+  };
+  refuseTween_ = engine::DoTo([] { return 0.0f; }, set, 1.0f, kRefuseSeconds);
+  refuseTween_->SetTarget(body);
+  refuseTween_->OnKill([set] { set(1); });
+}
+
+bool CharBase::IsReacting() const { return refuseTween_ && refuseTween_->IsActive(); }
+
 void CharBase::Click() {
   auto& gm = GameMgr::Instance();
-  if (!charInfo || !gm.CanClick() || !charInfo->CanClick) return;
+  if (!charInfo) return;
+  if (!gm.CanClick() || !charInfo->CanClick) {
+    RefuseTap();
+    return;
+  }
   auto& tutorial = TutorialMgr::Instance();
   GameSound::Play(GameSound::Tap);
 
@@ -103,7 +126,10 @@ void CharBase::Click() {
     ApplySelectedItem(2, {0, 2});
     return;
   }
-  if (tutorial.InTutorial && gm.Level_Map() == 8) return;
+  if (tutorial.InTutorial && gm.Level_Map() == 8) {
+    RefuseTap();
+    return;
+  }
 
   Send::SendMsg(SendType::SetClickStatus, {false});
   tutorial.TryHideTips();

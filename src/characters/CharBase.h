@@ -87,6 +87,12 @@ class CharBase {
   bool Exists() const { return bool(ItemGO); }
   // Something of this character is still playing: its tap pulse or hammer, its motion, a flash.
   bool IsAnimating() const;
+  // A tap that cannot move this character now (a blue one, or while another move plays): its
+  // body shakes "no" for a moment, so the tap is seen to land. No move is spent, no rule or lock
+  // changes, and nothing waits for it.
+  void RefuseTap();
+  bool IsReacting() const;
+  static constexpr float kRefuseSeconds = 0.4f;
 
  protected:
   // Seconds a bumped character reacts before it calls back.
@@ -100,4 +106,5 @@ class CharBase {
 
  private:
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  engine::TweenPtr refuseTween_;
 };

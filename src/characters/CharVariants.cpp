@@ -69,7 +69,8 @@ void Char_Blue::Click() {
     CharBase::Click();
     return;
   }
-  // Still blue: a normal tap does nothing.
+  // Still blue: a normal tap moves nothing, but is seen to land.
+  RefuseTap();
 }
 
 void Char_Blue::Hit(std::function<void()> CallBack) {

@@ -33,6 +33,7 @@ nlohmann::ordered_json Snapshot() {
       cj["direction"] = ToString(i.charDir);
       cj["status"] = ToString(i.charStatus);
       cj["locked"] = !i.CanClick;
+      cj["reacting"] = c->IsReacting();
       chars.push_back(std::move(cj));
     }
   }

@@ -4,6 +4,9 @@
 #include "engine/media.h"
 #include "engine/screen.h"
 #include "gameflow/CameraViewMgr.h"
+#include "core/LocalSave.h"
+#include "gameflow/PlayState.h"
+#include "ui/screens/RuleCaption.h"
 #include "gameflow/play_fixture.h"
 
 using engine::Quaternion;
@@ -118,3 +121,69 @@ TEST_F(ViewTest, TheSkyChangesToAnotherOfTheFiveEveryTime) {
 }
 
 }  // namespace
+
+TEST_F(ViewTest, ATapThatCannotMoveAnyoneShakesTheCharacterAtOnceAndSpendsNothing) {
+  // A blue (taps do nothing) and two whites; while one walks off nobody else may move.
+  LoadLevel(
+      "budget 5\ntile 0 0\ntile 0 1\ntile 1 0\nchar blue 0 0 Upper\nchar white 1 0 DownRight\n"
+      "char white 0 1 Upper\n");
+  auto reacting = [](const nlohmann::ordered_json& j, const std::string& name) {
+    for (auto& c : j["characters"])
+      if (c["name"] == name) return c["reacting"].get<bool>();
+    ADD_FAILURE() << name << " missing";
+    return false;
+  };
+  CharBase* blue = at({0, 0});
+  ASSERT_TRUE(blue);
+  engine::Transform* body = blue->ItemGO->transform().Find("CharacterRoot");
+  ASSERT_TRUE(body);
+  EXPECT_FALSE(reacting(PlayState::Snapshot(), "blue_1"));
+
+  Tap({0, 0});
+  game->RunFrames(1);
+  auto j = PlayState::Snapshot();
+  EXPECT_TRUE(reacting(j, "blue_1"));
+  EXPECT_EQ(j["left_moves"], 5);
+  EXPECT_EQ(j["move_count"], 0);
+  EXPECT_FALSE(j["characters"][0]["locked"].get<bool>());
+  game->RunFrames(3);  // turned away from its facing, visibly
+  EXPECT_GT(Quaternion::Angle(body->localRotation(), Quaternion::identity()), 3.0f);
+  game->RunFrames(Frames(CharBase::kRefuseSeconds));
+  EXPECT_FALSE(reacting(PlayState::Snapshot(), "blue_1"));
+  EXPECT_LT(Quaternion::Angle(body->localRotation(), Quaternion::identity()), 0.01f);
+
+  // Taps wait while a white walks: the other white shakes instead and nothing more is spent.
+  Tap({1, 0});
+  game->RunFrames(2);
+  ASSERT_EQ(gm().leftMoveCount, 4);
+  ASSERT_FALSE(gm().CanClick());
+  Tap({0, 1});
+  game->RunFrames(1);
+  EXPECT_TRUE(reacting(PlayState::Snapshot(), "white_2"));
+  EXPECT_EQ(gm().leftMoveCount, 4);
+  EXPECT_EQ(at({0, 1})->charInfo->charStatus, CharStatus::Idle);
+}
+
+TEST_F(ViewTest, EachNewRuleIsToldOnceInACaptionThatATapSendsAwayAndThatNeverTakesTheTap) {
+  const char* kStopAndYellow = "budget 5\ntile 0 0\ntile 0 1\ntile 1 0 stop\nchar yellow 0 0 Upper\nchar white 1 0 Upper\n";
+  auto& captions = RuleCaption::Instance();
+  LoadLevel(kStopAndYellow);
+  ASSERT_EQ(captions.Shown(), std::optional<std::string>(RuleCaption::kStopText));
+  EXPECT_TRUE(LocalSave::GetBool(RuleCaption::SeenKey(RuleKind::Stop)));
+  EXPECT_FALSE(LocalSave::GetBool(RuleCaption::SeenKey(RuleKind::Yellow)));
+
+  // The first tap goes to the character under it as ever, and takes the caption with it.
+  Tap({0, 0});
+  game->RunFrames(1);
+  EXPECT_EQ(gm().leftMoveCount, 4);
+  EXPECT_FALSE(captions.Shown());
+
+  // The next showing tells the next rule; once all are told, nothing.
+  LoadLevel(kStopAndYellow);
+  EXPECT_EQ(captions.Shown(), std::optional<std::string>(RuleCaption::kYellowText));
+  LoadLevel(kStopAndYellow);
+  EXPECT_FALSE(captions.Shown());
+  // Nor does a level with nothing new (whites and a stop tile).
+  LoadLevel(kTwo);
+  EXPECT_FALSE(captions.Shown());
+}

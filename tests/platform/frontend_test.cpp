@@ -17,11 +17,16 @@
 #include <string>
 
 #include "engine/camera.h"
+#include "engine/physics.h"
+#include "engine/ui_events.h"
+#include "engine/prefs.h"
+#include "characters/CharBase.h"
 #include "engine/media.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "gameflow/MapViewMgr.h"
 #include "platform/sdl/Draw.h"
+#include "platform/sdl/Figure.h"
 #include "platform/sdl/FrontEnd.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/UiRenderer.h"
@@ -60,9 +65,15 @@ class FrontEndTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // The game on level 1 after its start-up, drawn offscreen at 540x960.
-  void Boot() {
-    game = std::make_unique<harness::TestGame>();
+  // The game on level 1 (or `level`) after its start-up, drawn offscreen at 540x960.
+  void Boot(int level = 1) {
+    harness::Options options;
+    options.store = std::make_shared<engine::MemoryPreferenceStore>();
+    if (level != 1) {
+      options.store->SetInt("LEVEL_ID_MAP", level);
+      options.store->SetInt("LEVEL_ID_TOTAL", level);
+    }
+    game = std::make_unique<harness::TestGame>(options);
     game->RunFrames(60);
     ASSERT_TRUE(MapViewMgr::Instance().curLevelView);
     platform::FrontEndOptions o;
@@ -213,6 +224,86 @@ TEST_F(FrontEndTest, ResizingKeepsTheUiInsideTheWindow) {
     }
     if (vp.y >= 2) {
       EXPECT_TRUE(Same(img.At(w / 2, 0), img.At(w / 2, h - 1)));
+    }
+  }
+}
+
+TEST_F(FrontEndTest, AnyWindowShapeIsFilledWithTheBoardBetweenTheBarsAndEverythingTappable) {
+  Boot(40);  // a big board with both item buttons
+  for (auto [w, h] : {std::pair{1080, 2400}, {1920, 1080}, {1536, 2048}}) {
+    std::string shape = std::to_string(w) + "x" + std::to_string(h);
+    fe->Resize(w, h);
+    game->RunFrames(2);
+    Image img(Shot("shape.png"));
+    ASSERT_TRUE(img.s);
+    ASSERT_EQ(img.s->w, w);
+    // No bars: the logical screen is the whole window and its corners show the sky.
+    SDL_FRect vp = View().Viewport();
+    EXPECT_NEAR(vp.x, 0, 0.5f) << shape;
+    EXPECT_NEAR(vp.y, 0, 0.5f) << shape;
+    EXPECT_NEAR(vp.w, float(w), 1) << shape;
+    EXPECT_NEAR(vp.h, float(h), 1) << shape;
+    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
+      SDL_Color c = img.At(x, y);
+      EXPECT_GT(0.299f * c.r + 0.587f * c.g + 0.114f * c.b, 120) << shape << " corner " << x << "," << y;
+    }
+
+    // The board's box on the logical screen: every tile's corners through the camera.
+    auto cam = engine::Camera::main();
+    ASSERT_TRUE(cam);
+    auto* level = MapViewMgr::Instance().curLevelView.get();
+    ASSERT_TRUE(level);
+    float bx0 = 1e9f, by0 = 1e9f, bx1 = -1e9f, by1 = -1e9f;
+    for (const auto& [v2, tile] : level->tileViews)
+      for (int k = 0; k < 6; ++k) {
+        float a = float(k) * engine::Mathf::PI / 3;
+        engine::Vector3 p = tile->Trans->position() + engine::Vector3{0.5f * std::cos(a), 0, 0.5f * std::sin(a)};
+        engine::Vector3 sp = cam->WorldToScreenPoint(p);
+        bx0 = std::min(bx0, sp.x), bx1 = std::max(bx1, sp.x), by0 = std::min(by0, sp.y), by1 = std::max(by1, sp.y);
+      }
+    auto& screen = game->engine().Get<engine::Screen>();
+    EXPECT_GE(bx0, 0) << shape;
+    EXPECT_LE(bx1, float(screen.width())) << shape;
+
+    // Every button: clear of the board, and a tap on its middle reaches it.
+    int buttons = 0;
+    game->engine().ForEachObject(
+        [&](engine::GameObject& g) {
+          auto button = g.GetComponent<engine::Button>();
+          if (!button || !g.activeInHierarchy()) return;
+          auto* rt = dynamic_cast<engine::RectTransform*>(&g.transform());
+          ASSERT_TRUE(rt);
+          engine::Vector2 c[4];
+          rt->GetScreenCorners(c);
+          float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+          float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+          EXPECT_TRUE(x1 <= bx0 || x0 >= bx1 || y1 <= by0 || y0 >= by1) << g.name() << " over the board at " << shape;
+          EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= float(screen.width()) && y1 <= float(screen.height()))
+              << g.name() << " off the screen at " << shape;
+          auto hits = engine::EventSystem::current()->RaycastAll({(x0 + x1) / 2, (y0 + y1) / 2});
+          ASSERT_FALSE(hits.empty()) << g.name() << " at " << shape;
+          bool reached = false;
+          for (auto* t = &hits.front().gameObject->transform(); t; t = t->parent()) reached |= t == &g.transform();
+          EXPECT_TRUE(reached) << g.name() << " is covered by " << hits.front().gameObject->name() << " at " << shape;
+          ++buttons;
+        },
+        false);
+    EXPECT_GE(buttons, 3) << shape;  // restart and the two items
+
+    // Every character: a tap where its body and its head are drawn (leaning back towards the
+    // camera's line of sight, as the renderer draws figures) lands on its collider.
+    engine::Vector3 forward = cam->transform().rotation() * engine::Vector3::forward();
+    for (const auto& ch : level->charViews) {
+      engine::Vector3 feet = ch->Trans->position();
+      platform::Affine drawn = platform::LeanToViewer(platform::Affine::Translate(feet), feet, forward);
+      for (float height : {0.45f, 0.85f}) {
+        engine::Vector3 sp = cam->WorldToScreenPoint(drawn.Apply({0, height, 0}));
+        auto hit = engine::Physics::Raycast(cam->ScreenPointToRay(engine::Vector2{sp.x, sp.y}), cam->farClipPlane);
+        ASSERT_TRUE(hit) << ch->Trans->gameObject()->name() << " at " << shape;
+        bool mine = false;
+        for (auto* t = hit->transform; t; t = t->parent()) mine |= t == ch->Trans.get();
+        EXPECT_TRUE(mine) << ch->Trans->gameObject()->name() << " at height " << height << " at " << shape;
+      }
     }
   }
 }

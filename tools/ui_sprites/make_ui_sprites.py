@@ -143,7 +143,12 @@ def round_button(name, fill, icon):
 
 
 def rotate_icon(c):
-    return [arc(c, c, 44, 16, 40, 320), arrow_head(c + 44 * math.cos(math.radians(40)) + 4, c - 44 * math.sin(math.radians(40)) + 18, 100, 30)]
+    # The item turns a character to face the other way: a U-turn (up the left, over, down the
+    # right), nothing like the restart button's closed circle.
+    stem = rounded_rect(c - 26, c + 14, 8, 34, 6)
+    bend = arc(c, c - 12, 26, 16, 0, 180)
+    down = rounded_rect(c + 26, c + 2, 8, 16, 6)
+    return [stem, bend, down, arrow_head(c + 26, c + 50, 270, 30)]
 
 
 def restart_icon(c):
@@ -176,8 +181,37 @@ def gear_button():
          + [(f, WHITE) for f in gear_icon(c)] + [(circle(c, c, 17), light)])
 
 
+def bar(cx, cy, length, width, deg):
+    """A rounded bar through (cx, cy) along `deg`."""
+    a = math.radians(deg)
+    dx, dy = math.cos(a) * length / 2, -math.sin(a) * length / 2
+    def d(x, y):
+        ex, ey = 2 * dx, 2 * dy
+        t = max(0.0, min(1.0, ((x - cx + dx) * ex + (y - cy + dy) * ey) / (ex * ex + ey * ey)))
+        return math.hypot(x - cx + dx - t * ex, y - cy + dy - t * ey) - width / 2
+    return d
+
+
+def rule_icons():
+    """The small pictures of the rule captions, 96 pixels square, one per rule."""
+    c = 48
+    disc = lambda fill: [(circle(c, c, 45), DARK), (circle(c, c, 40), fill)]
+    hexagon = polygon([(c + 44 * math.cos(math.radians(a)), c - 44 * math.sin(math.radians(a))) for a in range(0, 360, 60)])
+    inner = polygon([(c + 38 * math.cos(math.radians(a)), c - 38 * math.sin(math.radians(a))) for a in range(0, 360, 60)])
+    save("rule_Stop", 96, 96, [(hexagon, DARK), (inner, (226, 56, 52, 255)), (ring(c, c, 22, 7), WHITE),
+                               (rounded_rect(c, c, 14, 5, 2), WHITE)])
+    save("rule_Yellow", 96, 96, disc((250, 210, 46, 255)) + [(arc(c, c + 2, 22, 9, -60, 200), DARK),
+                                                            (arrow_head(c + 22 * math.cos(math.radians(-60)) - 2, c + 2 + 22 * math.sin(math.radians(60)) + 6, 210, 16), DARK)])
+    save("rule_Blue", 96, 96, disc((56, 122, 235, 255)) + [(bar(c, c, 52, 8, a), WHITE) for a in (90, 30, 150)])
+    crown = polygon([(c - 26, c + 18), (c - 26, c - 16), (c - 13, c - 2), (c, c - 22), (c + 13, c - 2), (c + 26, c - 16), (c + 26, c + 18)])
+    save("rule_Red", 96, 96, disc((230, 56, 52, 255)) + [(grown(crown, 3), DARK), (crown, (255, 200, 40, 255))])
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
+    rule_icons()
+    if "--rules-only" in os.sys.argv:
+        return
     round_button("btn_rotate", (62, 150, 235, 255), rotate_icon)
     round_button("btn_hammer", (240, 140, 40, 255), hammer_icon)
     round_button("btn_restart", (110, 190, 90, 255), restart_icon)

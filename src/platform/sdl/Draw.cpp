@@ -11,10 +11,21 @@ ViewMap ViewMap::Fit(int outW, int outH, float logicalW, float logicalH) {
   v.outH = std::max(outH, 1);
   v.logicalW = logicalW > 0 ? logicalW : 1;
   v.logicalH = logicalH > 0 ? logicalH : 1;
-  v.scale = std::min(float(v.outW) / v.logicalW, float(v.outH) / v.logicalH);
+  float sx = float(v.outW) / v.logicalW, sy = float(v.outH) / v.logicalH;
+  v.scale = std::min(sx, sy);
+  // Bars under a pixel wide are the rounding of a screen made to the window's shape: fill.
+  if (float(v.outW) - v.logicalW * v.scale < 1.0f && float(v.outH) - v.logicalH * v.scale < 1.0f)
+    v.scale = std::max(sx, sy);
   v.ox = (float(v.outW) - v.logicalW * v.scale) * 0.5f;
   v.oy = (float(v.outH) - v.logicalH * v.scale) * 0.5f;
   return v;
+}
+
+void ViewMap::CoverSize(int outW, int outH, int designW, int designH, int& logicalW, int& logicalH) {
+  outW = std::max(outW, 1), outH = std::max(outH, 1);
+  float scale = std::min(float(outW) / float(designW), float(outH) / float(designH));
+  logicalW = std::max(designW, int(std::lround(float(outW) / scale)));
+  logicalH = std::max(designH, int(std::lround(float(outH) / scale)));
 }
 
 SDL_Color ToSdl(engine::Color c, float alpha) {

@@ -28,6 +28,10 @@ struct ViewMap {
   SDL_FRect Viewport() const { return {ox, oy, logicalW * scale, logicalH * scale}; }
 
   static ViewMap Fit(int outW, int outH, float logicalW, float logicalH);
+  // The logical screen for a window of any shape: the portrait design size (`designW` x
+  // `designH`) grown along one side to the window's aspect, so the game fills the window with
+  // no bars and a 9:16 window keeps the design size exactly.
+  static void CoverSize(int outW, int outH, int designW, int designH, int& logicalW, int& logicalH);
 };
 
 SDL_Color ToSdl(engine::Color c, float alpha = 1.0f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace platform {
 
@@ -142,6 +143,20 @@ FigurePose PoseFor(const FigureInput& in) {
   return p;
 }
 
+Affine LeanToViewer(const Affine& world, Vector3 hinge, Vector3 cameraForward, float viewPitch) {
+  Vector3 flat{cameraForward.x, 0, cameraForward.z};
+  float len = flat.magnitude();
+  if (len < 1e-4f || cameraForward.y >= 0) return world;  // looking straight down, or not down at all
+  flat = flat * (1.0f / len);
+  float pitch = std::atan2(-cameraForward.y, len) * engine::Mathf::Rad2Deg;
+  float lean = pitch - viewPitch;
+  if (lean <= 0) return world;
+  // About the camera's horizontal axis: the figure's top goes away from the camera.
+  Vector3 axis = Vector3::Cross(Vector3::up(), flat);
+  Affine turn = Affine::TRS({}, Quaternion::AngleAxis(lean, axis), {1, 1, 1});
+  return Affine::Translate(hinge) * turn * Affine::Translate(-hinge) * world;
+}
+
 void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
   auto part = [&](const Affine& frame, Vector3 c, Vector3 s, Slot slot) {
     if (outline > 0) {
@@ -221,6 +236,42 @@ void BuildFigure(const FigurePose& p, float outline, Mesh& out) {
       break;
   }
   plain(neck, {0, 0.14f, fz + 0.02f}, {0.055f, 0.055f, 0.05f}, Slot::Side);  // nose
+
+  // The colour's mark, on the chest and, bigger, on the back of the head (what a figure facing
+  // away shows most of); the crown sits on top of the head, which every facing shows.
+  auto both = [&](const std::function<void(const Affine&)>& draw) {
+    draw(hips * Affine::Translate({0, 0.13f, 0.121f}));
+    draw(neck * Affine::Translate({0, 0.19f, -0.19f}) * Affine::Rotate(0, 180, 0) * Affine::Scale({1.5f, 1.5f, 1}));
+  };
+  auto flat = [&](const Affine& f, float x, float y, float w, float h, float deg, Slot slot) {
+    AddPlate(out, f * Affine::Translate({x, y, 0.012f}) * Affine::Rotate(0, 0, deg) * Affine::Scale({w, h, 1}), slot);
+  };
+  switch (p.mark) {
+    case FigureMark::Turn:  // a clockwise arrow: an open ring of short strokes ending in a head
+      both([&](const Affine& f) {
+        constexpr int kStrokes = 7;
+        for (int i = 0; i < kStrokes; ++i) {
+          float a = (40.0f + 40.0f * float(i)) * kPi / 180.0f;  // from the top, clockwise as seen
+          flat(f, 0.075f * std::sin(a), 0.075f * std::cos(a), 0.03f, 0.055f, -(40.0f + 40.0f * float(i)) + 90.0f,
+               Slot::Dark);
+        }
+        flat(f, -0.005f, 0.085f, 0.06f, 0.06f, 45.0f, Slot::Dark);  // the head, at the top
+      });
+      break;
+    case FigureMark::Frost:  // a six-pointed star of three crossed bars, white
+      both([&](const Affine& f) {
+        for (float deg : {0.0f, 60.0f, 120.0f}) flat(f, 0, 0, 0.035f, 0.19f, deg, Slot::White);
+        flat(f, 0, 0, 0.06f, 0.06f, 45.0f, Slot::White);
+      });
+      break;
+    case FigureMark::Crown: {  // a band with three points, on top of the head
+      plain(neck, {0, 0.395f, 0}, {0.34f, 0.07f, 0.3f}, Slot::Gold);
+      for (float x : {-0.12f, 0.0f, 0.12f}) plain(neck, {x, 0.46f, 0}, {0.07f, 0.09f, 0.07f}, Slot::Gold);
+      break;
+    }
+    case FigureMark::None:
+      break;
+  }
 }
 
 }  // namespace platform

@@ -30,6 +30,11 @@ struct FigureInput {
 
 enum class FaceKind { Calm, Shocked, Dizzy, Happy };
 
+// What the figure wears for its colour, so that the rules read without telling hues apart: a
+// white figure is plain, a yellow one bears a turning arrow, a blue one a frost star, a red one
+// a crown.
+enum class FigureMark { None, Turn, Frost, Crown };
+
 struct FigurePose {
   Vector3 offset{};  // of the whole figure
   float bob = 0;     // lift of the whole figure
@@ -44,9 +49,18 @@ struct FigurePose {
   float legPitch[2] = {0, 0};
   float legRoll[2] = {0, 0};
   FaceKind face = FaceKind::Calm;
+  FigureMark mark = FigureMark::None;
 };
 
 FigurePose PoseFor(const FigureInput& in);
+
+// The board camera looks down steeply (about 57 degrees): drawn in true perspective, a figure
+// turned to a diagonal shows the top of its wide head and its shoulders run up the screen, so it
+// reads as lying on its side. Figures therefore lean back along the camera's line of sight,
+// hinged at `hinge` (the feet of the whole figure, a rider's carrier's for a rider), until they
+// are seen as from `viewPitch` degrees above; the board itself keeps the steep view.
+// `cameraForward` is the camera's line of sight in world space.
+Affine LeanToViewer(const Affine& world, Vector3 hinge, Vector3 cameraForward, float viewPitch = 22.0f);
 
 // Appends the posed figure, in figure space, to `out`. With `outline` > 0 every large part gets
 // an inward-facing shell that much bigger, drawn in the outline colour behind it.

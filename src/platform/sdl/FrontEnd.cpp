@@ -188,6 +188,7 @@ class SdlFrontEnd final : public FrontEnd {
       audioPending_ = !options_.mute && kHostPacesFrames;
     }
     if (presentEveryTick_) InstallTickHook();
+    FollowWindow();
     // What the desktop ad network and consent form leave to the front end to show.
     engine::Engine* previous = engine::Engine::CurrentOrNull();
     if (previous != &e) e.MakeCurrent();
@@ -321,12 +322,26 @@ class SdlFrontEnd final : public FrontEnd {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     scene_.SetRenderer(renderer_);
     ui_ = std::make_unique<UiRenderer>(renderer_, fonts);
+    FollowWindow();
   }
 
   bool headless() const override { return surface_ != nullptr; }
   const FrameStats& stats() const override { return stats_; }
 
  private:
+  // The game's screen takes the window's shape (the design size grown along one side): the
+  // background fills the window, the UI's edge anchors sit at its edges and the board is framed
+  // in what is left, whatever the aspect.
+  void FollowWindow() {
+    if (!engine_) return;
+    int w = 0, h = 0;
+    OutputSize(w, h);
+    int lw = 0, lh = 0;
+    ViewMap::CoverSize(w, h, engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight, lw, lh);
+    auto& screen = engine_->Get<engine::Screen>();
+    if (screen.width() != lw || screen.height() != lh) screen.SetSize(lw, lh);
+  }
+
   ViewMap CurrentView() const {
     int w = 0, h = 0;
     OutputSize(w, h);
@@ -341,6 +356,7 @@ class SdlFrontEnd final : public FrontEnd {
 
   void Draw() {
     auto start = Clock::now();
+    FollowWindow();
     ViewMap view = CurrentView();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 18, 20, 28, 255);  // the bars

@@ -43,6 +43,7 @@ enum class Slot : uint8_t {
   Light,    // a lighter tint of the main colour (hands)
   White,    // white whatever the material (the glint in an eye)
   Outline,  // "_OutlineColor": the shell behind toon-shaded parts
+  Gold,     // gold whatever the material (a crown)
 };
 
 struct Face {

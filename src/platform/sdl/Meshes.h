@@ -31,6 +31,16 @@ struct NamedMesh {
   DecalKind decal = DecalKind::Shadow;
 };
 
+// The facing arrow on a character's own base, on the ground in world units around its feet
+// (+z ahead): a head triangle [0, 2] and a shaft [3, 6]. It stays inside the character's own
+// tile (a hexagon 0.88 across its flats, a corner of which lies along no facing), so two
+// arrows never overlap and none reaches onto another tile's stop sign, whoever faces what.
+inline constexpr Vector3 kFacingArrow[7] = {{-0.2f, 0, 0.2f},    {0, 0, 0.4f},       {0.2f, 0, 0.2f},
+                                            {-0.075f, 0, 0.2f}, {0.075f, 0, 0.2f}, {0.075f, 0, 0.07f},
+                                            {-0.075f, 0, 0.07f}};
+// Its light rim: the same shape grown by this factor about this point, drawn under it.
+inline constexpr Vector3 kFacingArrowCentre{0, 0, 0.25f};
+inline constexpr float kFacingArrowRim = 1.15f;
 
 // The mesh of that name; null for a name nobody made (the caller draws a box and says so once).
 const NamedMesh* FindNamedMesh(const std::string& name);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -92,8 +96,16 @@ SDL_Texture* PictureCache::Get(const std::string& key, const std::function<SDL_S
   SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
   if (s) SDL_FreeSurface(s);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  pictures_[key] = {t, frame_};
+  Keep(key, t);
   return t;
+}
+
+void PictureCache::Keep(const std::string& key, SDL_Texture* t) {
+  int w = 0, h = 0;
+  if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  size_t bytes = size_t(w) * size_t(h) * 4;
+  pictures_[key] = {t, frame_, bytes};
+  bytes_ += bytes;
 }
 
 SDL_Texture* PictureCache::Draw(const std::string& key, int w, int h, const std::function<void(SDL_Renderer*)>& draw) {
@@ -114,28 +126,41 @@ SDL_Texture* PictureCache::Draw(const std::string& key, int w, int h, const std:
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
-  pictures_[key] = {t, frame_};
+  Keep(key, t);
   return t;
 }
 
 void PictureCache::EndFrame() {
-  ++frame_;
-  if (pictures_.size() <= keep_) return;
-  // Drop the least recently used down to the limit.
+  int now = frame_++;
+  if (bytes_ <= budget_) return;
+  // Drop the least recently used until the rest fits, sparing what this frame drew.
   std::vector<std::pair<int, std::string>> byUse;
-  for (auto& [k, e] : pictures_) byUse.emplace_back(e.lastUse, k);
+  for (auto& [k, e] : pictures_)
+    if (e.lastUse < now) byUse.emplace_back(e.lastUse, k);
   std::sort(byUse.begin(), byUse.end());
-  for (size_t i = 0; i + keep_ < byUse.size(); ++i) {
+  bool dropped = false;
+  for (size_t i = 0; i < byUse.size() && bytes_ > budget_; ++i) {
     auto it = pictures_.find(byUse[i].second);
     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+    bytes_ -= it->second.bytes;
     pictures_.erase(it);
+    dropped = true;
   }
+#ifdef __GLIBC__
+  // Pictures are made and dropped in all sizes; without this the freed pixels stay with the
+  // process as scattered free heap.
+  if (dropped && now - lastTrim_ > 60) {
+    malloc_trim(0);
+    lastTrim_ = now;
+  }
+#endif
 }
 
 void PictureCache::Clear() {
   for (auto& [k, e] : pictures_)
     if (e.tex) SDL_DestroyTexture(e.tex);
   pictures_.clear();
+  bytes_ = 0;
 }
 
 }  // namespace platform

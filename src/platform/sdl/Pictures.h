@@ -15,9 +15,13 @@ namespace platform {
 // edges keep their colour) into a new ARGB8888 surface; null on failure.
 SDL_Surface* Resample(SDL_Surface* src, const SDL_Rect& from, int w, int h);
 
+// Bounded by the bytes its pictures hold, not by their number: a few screen-size panels in a big
+// window weigh as much as hundreds of small glyph runs. Pictures used in the current frame are
+// never dropped, so a frame that needs more than the budget still draws whole.
 class PictureCache {
  public:
-  explicit PictureCache(SDL_Renderer* r, size_t keep = 96) : renderer_(r), keep_(keep) {}
+  static constexpr size_t kDefaultBudget = size_t(6) << 20;
+  explicit PictureCache(SDL_Renderer* r, size_t budgetBytes = kDefaultBudget) : renderer_(r), budget_(budgetBytes) {}
   ~PictureCache() { Clear(); }
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
@@ -30,15 +34,20 @@ class PictureCache {
   void EndFrame();
   void Clear();
   size_t size() const { return pictures_.size(); }
+  size_t bytes() const { return bytes_; }
 
  private:
   struct Entry {
     SDL_Texture* tex;
     int lastUse;
+    size_t bytes;
   };
+  void Keep(const std::string& key, SDL_Texture* t);
   SDL_Renderer* renderer_;
-  size_t keep_;
+  size_t budget_;
+  size_t bytes_ = 0;
   int frame_ = 0;
+  int lastTrim_ = -1000;
   std::unordered_map<std::string, Entry> pictures_;
 };
 

@@ -31,11 +31,12 @@ Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 // Colours of the slots for one material.
-std::array<Color, 7> SlotColours(const Material* m) {
+std::array<Color, 8> SlotColours(const Material* m) {
   Color main = m ? m->color() : Color::white();
   if (m && !m->HasProperty("_Color")) main = Color::white();
-  std::array<Color, 7> c;
+  std::array<Color, 8> c;
   c[int(Slot::White)] = {1, 1, 1, main.a};
+  c[int(Slot::Gold)] = {1, 0.78f, 0.16f, main.a};
   c[int(Slot::Main)] = main;
   c[int(Slot::Side)] = Scale(main, 0.8f);
   c[int(Slot::Accent)] = m && m->HasProperty("_HeadColor") ? m->GetColor("_HeadColor") : Scale(main, 0.68f);
@@ -49,13 +50,24 @@ std::array<Color, 7> SlotColours(const Material* m) {
   return c;
 }
 
-// The object whose whole hierarchy sorts as one: the top-most ragdoll above (a character with
-// its rider), else the object itself.
-uint64_t SortGroup(const GameObject& go) {
-  uint64_t g = go.InstanceId();
+// The object whose whole hierarchy sorts (and leans) as one: the top-most ragdoll above (a
+// character with its rider), else the object itself.
+const GameObject& SortRoot(const GameObject& go) {
+  const GameObject* g = &go;
   for (const engine::Transform* t = &go.transform(); t; t = t->parent())
-    if (t->gameObject()->GetComponent<engine::RagdollController>()) g = t->gameObject()->InstanceId();
-  return g;
+    if (t->gameObject()->GetComponent<engine::RagdollController>()) g = t->gameObject();
+  return *g;
+}
+uint64_t SortGroup(const GameObject& go) { return SortRoot(go).InstanceId(); }
+
+// The colour's mark, from the body material (a blue figure turned white wears the white one).
+FigureMark MarkOf(const Material* m) {
+  if (!m) return FigureMark::None;
+  const std::string& n = m->name;
+  if (n.find("char02") != std::string::npos) return FigureMark::Crown;
+  if (n.find("char03") != std::string::npos) return FigureMark::Turn;
+  if (n.find("char04") != std::string::npos) return FigureMark::Frost;
+  return FigureMark::None;
 }
 
 float EaseOutBack(float t) {
@@ -114,7 +126,7 @@ void SceneRenderer::SetRenderer(SDL_Renderer* r) {
   if (r == renderer_) return;
   pictures_.reset();
   renderer_ = r;
-  if (r) pictures_ = std::make_unique<PictureCache>(r, 64);
+  if (r) pictures_ = std::make_unique<PictureCache>(r, size_t(2) << 20);  // shadows and bubbles
 }
 
 void SceneRenderer::Collect(engine::Engine& e) {
@@ -196,7 +208,9 @@ void SceneRenderer::Collect(engine::Engine& e) {
             it.world = Affine::TRS(t.position(), t.rotation(),
                                    Vector3::Scale(lossy, {size.x / 0.5f, size.y, size.z / 0.5f}));
             it.centre = it.world.Apply({0, 0.5f, 0});
-            it.group = SortGroup(go);
+            const GameObject& root = SortRoot(go);
+            it.group = root.InstanceId();
+            it.hinge = root.transform().position();
             FigureInput in;
             in.time = now;
             if (auto ragdoll = go.GetComponentInParent<engine::RagdollController>()) in.limp = ragdoll->isDead();
@@ -233,7 +247,9 @@ void SceneRenderer::Collect(engine::Engine& e) {
             if (int(figures_.size()) <= figureCount_) figures_.emplace_back();
             Mesh& m = figures_[figureCount_];
             m.Clear();
-            BuildFigure(PoseFor(in), outline, m);
+            FigurePose pose = PoseFor(in);
+            pose.mark = MarkOf(it.material.get());
+            BuildFigure(pose, outline, m);
             it.figure = figureCount_++;
             break;
           }
@@ -357,22 +373,32 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
   PushPicture(groupDepth, it.group, depth, tex, {std::round(x0), std::round(y0), float(w), float(h)},
               SDL_Color{255, 255, 255, 255});
 
-  // The arrow ahead of it, darker, turning with its character. It reaches out of the body's
-  // footprint towards the next tile, so it shows even when the character faces away from the
-  // camera. Shadow space is the blob's, 0.7 world units across.
+  // The arrow on its base, turning with its character: painted over everything standing on the
+  // board (a figure in front may lean over it), a light rim under a dark fill so it reads on
+  // any tile and on any body. Shadow space is the blob's, 0.7 world units across.
   constexpr float kToShadow = 1.0f / 0.7f;
-  // Long enough that its head clears the body of a character seen from behind.
-  const Vector3 pts[7] = {{-0.24f * kToShadow, 0, 0.80f * kToShadow}, {0, 0, 1.18f * kToShadow},
-                          {0.24f * kToShadow, 0, 0.80f * kToShadow},  {-0.08f * kToShadow, 0, 0.80f * kToShadow},
-                          {0.08f * kToShadow, 0, 0.80f * kToShadow},  {0.08f * kToShadow, 0, 0.42f * kToShadow},
-                          {-0.08f * kToShadow, 0, 0.42f * kToShadow}};
-  SDL_FPoint p[7];
-  for (int i = 0; i < 7; ++i)
-    if (!pj.Project(pj.ToCamera(it.world.Apply(pts[i])), p[i])) return;
-  SDL_Color dark = ToSdl({c.r, c.g, c.b, std::min(1.0f, c.a * 1.6f)});
-  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[0], dark), V(p[1], dark), V(p[2], dark));
-  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[3], dark), V(p[4], dark), V(p[5], dark));
-  Push(groupDepth, it.group, depth - 1e-4f, depth, false, V(p[3], dark), V(p[5], dark), V(p[6], dark));
+  SDL_FPoint p[7], rim[7];
+  for (int i = 0; i < 7; ++i) {
+    Vector3 q = kFacingArrow[i], r = kFacingArrowCentre + (q - kFacingArrowCentre) * kFacingArrowRim;
+    if (!pj.Project(pj.ToCamera(it.world.Apply(q * kToShadow)), p[i])) return;
+    if (!pj.Project(pj.ToCamera(it.world.Apply(r * kToShadow)), rim[i])) return;
+  }
+  uint8_t saved = tier_;
+  if (tier_ == kOnBoard) tier_ = kArrows;
+  arrows_.push_back({tris_.size(), 0, it.world.t, pj.ToCamera(it.world.t).z, 1e9f, 1e9f, -1e9f, -1e9f});
+  for (const SDL_FPoint& q : rim) arrows_.back().Grow(q);
+  SDL_Color light{255, 255, 255, 200};
+  SDL_Color dark = ToSdl({c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 0.9f});
+  for (int pass = 0; pass < 2; ++pass) {
+    const SDL_FPoint* q = pass == 0 ? rim : p;
+    SDL_Color col = pass == 0 ? light : dark;
+    float d = depth - 1e-4f * float(pass + 1);
+    Push(groupDepth, it.group, d, d, false, V(q[0], col), V(q[1], col), V(q[2], col));
+    Push(groupDepth, it.group, d, d, false, V(q[3], col), V(q[4], col), V(q[5], col));
+    Push(groupDepth, it.group, d, d, false, V(q[3], col), V(q[5], col), V(q[6], col));
+  }
+  arrows_.back().end = tris_.size();
+  tier_ = saved;
 }
 
 void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive,
@@ -410,11 +436,21 @@ void SceneRenderer::PushPicture(float groupDepth, uint64_t group, float depth, S
 
 void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
   Projector pj(cam, view);
+  arrows_.clear();
+  bodies_.clear();
+  const Vector3 camForward = cam.transform().rotation() * Vector3::forward();
   tris_.clear();
   std::unordered_map<uint64_t, float> groupDepth;
   const float left = -8, top = -8, right = float(view.outW) + 8, bottom = float(view.outH) + 8;
 
-  for (const Item& it : items_) {
+  for (const Item& item : items_) {
+    Item leaned;
+    if (item.figure >= 0) {
+      leaned = item;
+      leaned.world = LeanToViewer(item.world, item.hinge, camForward);
+      leaned.centre = leaned.world.Apply({0, 0.5f, 0});
+    }
+    const Item& it = item.figure >= 0 ? leaned : item;
     if (it.layer < 0 || it.layer > 31 || !((uint32_t(cam.cullingMask) >> it.layer) & 1u)) continue;
     Vector3 qc = pj.ToCamera(it.centre);
     auto [gi, fresh] = groupDepth.try_emplace(it.group, qc.z);
@@ -457,11 +493,14 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
         if (size_t(p.enclosedFirst + k) < partDepth_.size()) far = std::max(far, partDepth_[size_t(p.enclosedFirst + k)]);
       partDepth_[i] = far + 1e-3f;
     }
+    ScreenBox body{0, 0, it.hinge, pj.ToCamera(it.hinge).z, 1e9f, 1e9f, -1e9f, -1e9f};
     for (size_t i = 0; i < n; ++i) {
       world[i] = it.world.Apply(mesh.v[i]);
       cam_[i] = pj.ToCamera(world[i]);
       visible_[i] = pj.Project(cam_[i], screen_[i]) ? 1 : 0;
+      if (visible_[i]) body.Grow(screen_[i]);
     }
+    if (it.figure >= 0) bodies_.push_back(body);
     bool mirrored = it.world.Determinant() < 0;
     auto colours = SlotColours(it.material.get());
     for (const Face& f : mesh.f) {
@@ -490,6 +529,18 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
       Push(gd, it.group, pd, depth, it.additive, V(pa, ca), V(pb, cb), V(pc, cc));
     }
   }
+
+  // An arrow drawn over a figure standing in front of its owner shows that figure through it:
+  // it still reads, and plainly lies behind, not on the body it crosses.
+  for (const ScreenBox& a : arrows_)
+    for (const ScreenBox& b : bodies_) {
+      Vector3 apart = b.foot - a.foot;
+      apart.y = 0;
+      if (apart.magnitude() < 0.3f || b.depth >= a.depth || !a.Overlaps(b)) continue;  // its own, or behind
+      for (size_t i = a.begin; i < a.end && i < tris_.size(); ++i)
+        for (SDL_Vertex& v : tris_[i].v) v.color.a = Uint8(v.color.a * 0.7f);
+      break;
+    }
 
   // Back to front within a tier: objects by their centre, faces within an object by their own depth.
   order_.resize(tris_.size());

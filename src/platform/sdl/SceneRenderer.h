@@ -5,6 +5,7 @@
 // and its rider count as one), then their convex pieces by the depth of each piece's centre.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -60,10 +61,12 @@ class SceneRenderer {
     float fx = 0;      // 0..1 through a particle effect's run
     float yaw = 0;     // degrees, for effects that should not all look alike
     float radius = 0;  // world radius of camera-facing effects
+    Vector3 hinge;     // a figure's: where it leans back from (see LeanToViewer)
   };
   // Painter's order: the board first, then what lies on it (shadows, facing arrows), then what
   // stands on it. Sorting by depth alone lets a nearer tile cover a decal that reaches onto it.
-  enum Tier : uint8_t { kBoard = 0, kOnBoard = 1, kStanding = 2 };
+  // Facing arrows go over all of it: nothing may hide which way a character looks.
+  enum Tier : uint8_t { kBoard = 0, kOnBoard = 1, kStanding = 2, kArrows = 3 };
   struct Tri {
     uint8_t tier;
     float groupDepth;
@@ -74,6 +77,17 @@ class SceneRenderer {
     SDL_Texture* tex;
     uint8_t corners;  // 3, or 4 for a picture's rectangle
     SDL_Vertex v[4];
+  };
+  // Where on the screen an arrow (its triangles [begin, end)) or a figure's body was drawn.
+  struct ScreenBox {
+    size_t begin, end;
+    Vector3 foot;  // the ground point of its character
+    float depth;   // of that point, from the camera
+    float x0, y0, x1, y1;
+    void Grow(SDL_FPoint p) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
   };
   struct IdleTrack {
     int index = -1;
@@ -102,6 +116,7 @@ class SceneRenderer {
   std::vector<uint8_t> visible_;
   std::vector<Vector3> world_;
   std::vector<float> partDepth_;
+  std::vector<ScreenBox> arrows_, bodies_;
   std::unordered_map<uint64_t, IdleTrack> idle_;
   std::set<std::string> warned_;
   Vector3 toLight_{0.32f, 0.77f, -0.56f};

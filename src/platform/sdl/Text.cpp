@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -486,15 +487,21 @@ SDL_Surface* TextRenderer::Glyphs(const TextPiece& piece) {
 
 void TextRenderer::EndFrame() {
   ++frame_;
-  if (glyphs_.size() < 256) return;
-  // Drop what the last few seconds did not show.
-  for (auto it = glyphs_.begin(); it != glyphs_.end();) {
-    if (frame_ - it->second.lastUse > 120) {
-      SDL_FreeSurface(it->second.surface);
-      it = glyphs_.erase(it);
-    } else {
-      ++it;
-    }
+  // The glyph runs are only the makings of the text pictures the UI keeps: hold a few
+  // megabytes of them, not hundreds of window-wide lines.
+  constexpr size_t kBudget = size_t(3) << 20;
+  size_t bytes = 0;
+  for (auto& [k, g] : glyphs_) bytes += size_t(g.surface->h) * size_t(g.surface->pitch);
+  if (bytes <= kBudget && glyphs_.size() < 256) return;
+  std::vector<std::pair<int, std::string>> byUse;
+  for (auto& [k, g] : glyphs_)
+    if (g.lastUse < frame_ - 1) byUse.emplace_back(g.lastUse, k);
+  std::sort(byUse.begin(), byUse.end());
+  for (size_t i = 0; i < byUse.size() && (bytes > kBudget || glyphs_.size() >= 256); ++i) {
+    auto it = glyphs_.find(byUse[i].second);
+    bytes -= size_t(it->second.surface->h) * size_t(it->second.surface->pitch);
+    SDL_FreeSurface(it->second.surface);
+    glyphs_.erase(it);
   }
 }
 

@@ -38,13 +38,19 @@ UiRenderer::~UiRenderer() {
 }
 
 SDL_Surface* UiRenderer::SpriteSurface(const engine::Sprite& s) {
-  std::string key = s.file.string();
+  // One decode per file, whichever way it is drawn and however its path was spelt.
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(s.file, ec);
+  std::string key = (ec ? s.file : canonical).string();
   if (auto it = surfaces_.find(key); it != surfaces_.end()) return it->second;
   SDL_Surface* surf = nullptr;
   if (SDL_Surface* raw = LoadPicture(key)) {
     surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
   }
+  if (!surf && warned_.insert(key).second)
+    engine::Log::Warning(fmt::format("Front end: cannot load the image {} ({}); drawn as a plain colour", s.file.string(),
+                                     IMG_GetError()));
   surfaces_[key] = surf;
   return surf;
 }
@@ -151,14 +157,9 @@ void UiRenderer::OutputCorners(const engine::RectTransform& rt, const ViewMap& v
 SDL_Texture* UiRenderer::SpriteTexture(const engine::Sprite& s) {
   std::string key = s.file.string();
   if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
-  SDL_Texture* tex = nullptr;
-  if (SDL_Surface* surf = LoadPicture(key)) {
-    tex = SDL_CreateTextureFromSurface(renderer_, surf);
-    SDL_FreeSurface(surf);
-  }
-  if (!tex && warned_.insert(key).second)
-    engine::Log::Warning(fmt::format("Front end: cannot load the image {} ({}); drawn as a plain colour", key,
-                                     IMG_GetError()));
+  // From the decoded picture the resampled copies are made of: the file is read once.
+  SDL_Surface* surf = SpriteSurface(s);
+  SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(renderer_, surf) : nullptr;
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   sprites_[key] = tex;
   return tex;

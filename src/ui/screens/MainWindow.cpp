@@ -1,5 +1,7 @@
 #include "ui/screens/MainWindow.h"
 
+#include "ui/screens/RuleCaption.h"
+
 #include "engine/registry.h"
 #include "ui/screens/ScreenControls.h"
 
@@ -17,6 +19,7 @@ void MainWindow::InitCtrl() {
   if (tutorialTips)
     tipsElement = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tutorialTips->transform()));
   HidePointer();
+  RuleCaption::Instance().Bind(screens::FindObject(go, "RuleCaption", kMainWindowOwner).get());
 
   // The developer panel has its slot, but the control setup never creates it: in the game
   // nothing of it is active, whatever the SDK settings say.
