@@ -5,7 +5,7 @@
 #include "engine/screen.h"
 #include "gameflow/CameraViewMgr.h"
 #include "core/LocalSave.h"
-#include "gameflow/PlayState.h"
+#include "driver/PlayState.h"
 #include "ui/screens/RuleCaption.h"
 #include "gameflow/play_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "board/KelTools.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelSource.h"
 #include "platform/sdl/Figure.h"
 #include "platform/sdl/Meshes.h"

@@ -58,7 +58,6 @@ const GameObject& SortRoot(const GameObject& go) {
     if (t->gameObject()->GetComponent<engine::RagdollController>()) g = t->gameObject();
   return *g;
 }
-uint64_t SortGroup(const GameObject& go) { return SortRoot(go).InstanceId(); }
 
 // The colour's mark, from the body material (a blue figure turned white wears the white one).
 FigureMark MarkOf(const Material* m) {

@@ -1,6 +1,6 @@
 #include "ui/screens/RuleCaption.h"
 
-#include "board/LevelInfo.h"
+#include "boardscene/LevelInfo.h"
 #include "core/LocalAssetMgr.h"
 #include "core/LocalSave.h"
 #include "core/GameHost.h"
