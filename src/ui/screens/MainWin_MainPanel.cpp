@@ -6,6 +6,7 @@
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/TutorialMgr.h"
 #include "sdk/ads/AdManager.h"
+#include "ui/WindowMgr.h"
 #include "ui/screens/ScreenControls.h"
 
 namespace {
@@ -37,6 +38,7 @@ MainWin_MainPanel::MainWin_MainPanel(engine::GameObject* mainPanel) {
   removeAdsTips = screens::FindObject(go, "btnRemove/tips/ads", kMainWinMainPanelOwner);
   removeSelectTips = screens::FindObject(go, "btnRemove/SelectTips", kMainWinMainPanelOwner);
   btnRestart = screens::FindControl<engine::Button>(go, "btnRestart", kMainWinMainPanelOwner);
+  btnSettings = screens::FindControl<engine::Button>(go, "btnSettings", kMainWinMainPanelOwner);
   txtItemTips = screens::FindControl<engine::Text>(go, "txtItemTips", kMainWinMainPanelOwner);
 }
 
@@ -48,6 +50,7 @@ void MainWin_MainPanel::InitMsg() {
   rotationClick_ = screens::AddClick(btnRotation, [this] { OnClick_RotationItem(); });
   removeClick_ = screens::AddClick(btnRemove, [this] { OnClick_RemoveItem(); });
   restartClick_ = screens::AddClick(btnRestart, [this] { OnClick_Restart(); });
+  settingsClick_ = screens::AddClick(btnSettings, [] { WindowMgr::Instance().OpenWindow("SettingWindow"); });
 
   Send::RegisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::RegisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
@@ -76,6 +79,7 @@ void MainWin_MainPanel::ClearMsg() {
   screens::RemoveClick(btnRotation, rotationClick_);
   screens::RemoveClick(btnRemove, removeClick_);
   screens::RemoveClick(btnRestart, restartClick_);
+  screens::RemoveClick(btnSettings, settingsClick_);
   Send::UnregisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::UnregisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
   Send::UnregisterMsg(SendType::MoveCountChange, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));

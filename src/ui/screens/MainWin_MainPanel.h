@@ -41,6 +41,7 @@ class MainWin_MainPanel {
   engine::Ref<engine::GameObject> removeAdsTips;       // "btnRemove/tips/ads"
   engine::Ref<engine::GameObject> removeSelectTips;    // "btnRemove/SelectTips"
   engine::Ref<engine::Button> btnRestart;              // "btnRestart"
+  engine::Ref<engine::Button> btnSettings;             // "btnSettings": opens the settings window
   engine::Ref<engine::Text> txtItemTips;               // "txtItemTips"
   // The game flow's items; none before the game flow has started.
   const std::map<GameItemType, std::unique_ptr<GameItem>>* itemInfo = nullptr;
@@ -65,6 +66,6 @@ class MainWin_MainPanel {
  private:
   void OnClickItem(GameItemType type, const char* adName);
   int CountOf(GameItemType type) const;
-  engine::ListenerId rotationClick_ = 0, removeClick_ = 0, restartClick_ = 0;
+  engine::ListenerId rotationClick_ = 0, removeClick_ = 0, restartClick_ = 0, settingsClick_ = 0;
   bool joined_ = false;
 };
