@@ -63,10 +63,12 @@ test("desktop: first frame, canvas follows the window, level 1 won with the mous
   }
 });
 
-test("phone: 390x844 at 3x, the canvas is drawn at full density and level 1 is won by touch", async () => {
+test("phone: 390x844 at 3x, the canvas is drawn at full density, level 1 is won by touch, with sound", async () => {
   const ctx = await launch(null, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
   try {
     const page = await ctx.newPage();
+    const warnings = [];
+    page.on("console", (m) => m.type() === "warning" && warnings.push(m.text()));
     await page.goto(url);
     await firstFrame(page);
     await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1");
@@ -74,6 +76,11 @@ test("phone: 390x844 at 3x, the canvas is drawn at full density and level 1 is w
     assert.deepEqual(size, [1170, 2532]);
     const s = await winLevelOne(page, (x, y) => page.touchscreen.tap(x, y));
     assert.equal(s.level_total, 2);
+    // The taps and the win played their sounds through the browser's audio, every file read.
+    assert.ok(s.audio.sounds_started > 0, JSON.stringify(s.audio));
+    assert.ok(await page.evaluate(() => Boolean(Module.SDL2 && Module.SDL2.audioContext)), "the game opened Web Audio");
+    assert.deepEqual(await page.evaluate(() => window.hexodus.log.filter((l) => /no sound/.test(l))), []);
+    assert.deepEqual(warnings.filter((w) => /cannot play|sound/i.test(w)), []);
   } finally {
     await closeContext(ctx);
   }
