@@ -151,3 +151,26 @@ test("a damaged store in IndexedDB is moved aside and the game starts afresh", a
     await closeContext(ctx);
   }
 });
+
+test("a browser set to Japanese: the game speaks Japanese and its fonts draw every character", async () => {
+  const ctx = await launch(null, { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, locale: "ja-JP" });
+  try {
+    const page = await ctx.newPage();
+    const problems = [];
+    page.on("console", (m) => m.type() === "warning" && problems.push(m.text()));
+    await page.goto(url);
+    await firstFrame(page);
+    const s = await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing" && t.texts, "level 1");
+    assert.equal(await page.evaluate(() => navigator.language), "ja-JP");
+    // Kana or kanji on screen: the game took the browser's language and did not fall back to
+    // English, which it does when a font lacks a character of the language.
+    const shown = JSON.stringify(s.texts);
+    assert.match(shown, /[\u3040-\u30ff\u4e00-\u9fff]/, `Japanese texts expected: ${shown.slice(0, 400)}`);
+    assert.deepEqual(problems.filter((p) => /font|glyph|English/i.test(p)), []);
+    const shot = path.join(os.tmpdir(), "hexodus-web-ja.png");
+    await page.screenshot({ path: shot });
+    console.log(`screenshot in Japanese: ${shot}`);
+  } finally {
+    await closeContext(ctx);
+  }
+});
