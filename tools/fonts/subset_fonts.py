@@ -26,8 +26,8 @@ SOURCES = {
 }
 # Face numbers inside the Noto Sans CJK collections.
 for region, index in (("JP", 0), ("KR", 1), ("SC", 2), ("TC", 3)):
-    SOURCES[f"CJK-{region}.otf"] = ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", index, "cjk")
-    SOURCES[f"CJK-{region}-Bold.otf"] = ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", index, "cjk")
+    SOURCES[f"CJK-{region}.otf"] = ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", index, "cjk-" + region)
+    SOURCES[f"CJK-{region}-Bold.otf"] = ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", index, "cjk-" + region)
 
 # Always kept by the Latin font: printable ASCII, Latin-1, Latin Extended-A and B (Turkish),
 # combining marks and Latin Extended Additional (Vietnamese), Cyrillic, punctuation, arrows and
@@ -36,25 +36,39 @@ LATIN_RANGES = [(0x20, 0x7E), (0xA0, 0x24F), (0x300, 0x36F), (0x400, 0x4FF), (0x
                 (0x20AC, 0x20AC), (0x2190, 0x21FF), (0x2700, 0x27BF)]
 
 
+# Which Noto Sans CJK form draws a language's texts (the game picks it by the player's language);
+# every other column of the language table is drawn with the simplified Chinese form.
+CJK_REGION_OF_COLUMN = {"JA": "JP", "KO": "KR", "ZH_TW": "TC"}
+
+
 def shown_texts(assets):
-    texts = []
+    """The texts a player can see: (shown in every language, {language column: its texts})."""
+    common, columns = [], {}
     table = os.path.join(assets, "Resources", "refdata", "language.txt")
     with open(table, encoding="utf-8") as f:
-        texts.append(f.read())
+        lines = f.read().splitlines()
+    # A line of notes, the header (Key, then one column per language), then the rows.
+    header = lines[1].split("\t") if len(lines) > 1 else []
+    for line in lines[1:]:
+        cells = line.split("\t")
+        common.append(cells[0])  # the English key, shown where a translation is missing
+        for name, cell in zip(header[1:], cells[1:]):
+            columns.setdefault(name, []).append(cell)
 
     def walk(node):
         for c in node.get("components", []):
             if c.get("type") == "Text" and isinstance(c.get("text"), str):
-                texts.append(c["text"])
+                common.append(c["text"])
         for ch in node.get("children", []):
             walk(ch)
 
+    # The window templates (the language names of the settings window among them).
     for path in glob.glob(os.path.join(assets, "Resources", "ui", "**", "*.json"), recursive=True):
         with open(path, encoding="utf-8") as f:
             doc = json.load(f)
         if isinstance(doc, dict) and isinstance(doc.get("prefab"), dict):
             walk(doc["prefab"])
-    return "".join(texts)
+    return "".join(common), {name: "".join(texts) for name, texts in columns.items()}
 
 
 def is_thai(cp):
@@ -74,16 +88,26 @@ def load(path, index):
 def main():
     assets, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    chars = {ord(c) for c in shown_texts(assets)}
+    common, columns = shown_texts(assets)
+    chars = {ord(c) for c in common + "".join(columns.values())}
     latin = set(chars)
     for lo, hi in LATIN_RANGES:
         latin.update(range(lo, hi + 1))
     ascii_ = set(range(0x20, 0x7F))
+    # Each CJK form only holds what it can be asked to draw: the texts of its languages and
+    # those shown in every language. Four forms times two weights of every CJK character of
+    # every language would be several times the size.
+    cjk_punct = {0x3000, 0x3001, 0x3002, 0xFF01, 0xFF08, 0xFF09, 0xFF0C, 0xFF1A, 0xFF1F}
+    region_text = {region: common for region in ("JP", "KR", "SC", "TC")}
+    for name, text in columns.items():
+        region = CJK_REGION_OF_COLUMN.get(name, "SC")
+        region_text[region] += text
     want = {
         "latin": latin,
         "thai": {c for c in chars if is_thai(c)} | ascii_,
-        "cjk": {c for c in chars if is_cjk(c)} | ascii_ | {0x3000, 0x3001, 0x3002, 0xFF01, 0xFF08, 0xFF09, 0xFF0C, 0xFF1A, 0xFF1F},
     }
+    for region, text in region_text.items():
+        want["cjk-" + region] = {ord(c) for c in text if is_cjk(ord(c))} | ascii_ | cjk_punct
     for name, (path, index, kind) in SOURCES.items():
         target = os.path.join(out, name)
         if not os.path.exists(path):
@@ -95,7 +119,7 @@ def main():
         options = subset.Options()
         # Thai marks and Vietnamese stacks need their positioning; CJK text needs none of its
         # (large) layout tables.
-        if kind != "cjk":
+        if not kind.startswith("cjk"):
             options.layout_features = ["*"]
         options.drop_tables += ["FFTM"]
         options.name_IDs = ["*"]

@@ -14,15 +14,22 @@ target_link_libraries(hexodus PRIVATE CLI11::CLI11 hexodus_sdl)
 target_compile_definitions(hexodus PRIVATE HEXODUS_HAVE_SDL=1)
 set_target_properties(hexodus PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HEXODUS_SITE}" SUFFIX ".js")
 
-# Fonts cut to the characters the assets use.
+# The fonts the desktop build ships (tools/fonts), cut to the characters the game shows.
 set(_fonts "${CMAKE_BINARY_DIR}/fonts")
-file(GLOB_RECURSE _asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-add_custom_command(OUTPUT "${_fonts}/DejaVuSans.ttf"
-  COMMAND python3 "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" "${_fonts}" "${CMAKE_SOURCE_DIR}/assets"
-          /usr/share/fonts/truetype/dejavu
-  DEPENDS "${CMAKE_SOURCE_DIR}/web/subset_fonts.py" ${_asset_files}
-  COMMENT "Cutting the fonts down to the game's characters")
-add_custom_target(hexodus_web_fonts DEPENDS "${_fonts}/DejaVuSans.ttf")
+file(GLOB_RECURSE _font_texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/Resources/ui/*.json")
+list(APPEND _font_texts "${CMAKE_SOURCE_DIR}/assets/Resources/refdata/language.txt")
+set(_fonts_stamp "${CMAKE_BINARY_DIR}/fonts.stamp")
+# Debian's python3, which carries fonttools (another python3 on PATH may not).
+find_program(HEXODUS_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+# Emptied first: everything in the folder is packed into the page.
+add_custom_command(OUTPUT "${_fonts_stamp}"
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${_fonts}"
+  COMMAND "${HEXODUS_FONT_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/fonts/subset_fonts.py" "${CMAKE_SOURCE_DIR}/assets" "${_fonts}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${_fonts_stamp}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/tools/fonts/subset_fonts.py" ${_font_texts}
+  COMMENT "Cutting the fonts down to the game's texts"
+  VERBATIM)
+add_custom_target(hexodus_web_fonts DEPENDS "${_fonts_stamp}")
 add_dependencies(hexodus hexodus_web_fonts)
 
 target_link_options(hexodus PRIVATE
@@ -35,7 +42,7 @@ target_link_options(hexodus PRIVATE
   "--preload-file=${CMAKE_SOURCE_DIR}/assets/Scenes@/assets/Scenes"
   "--preload-file=${CMAKE_SOURCE_DIR}/assets/desktop/hexodus-64.png@/assets/desktop/hexodus-64.png"
   "--preload-file=${_fonts}@/fonts")
-set_property(TARGET hexodus APPEND PROPERTY LINK_DEPENDS "${_fonts}/DejaVuSans.ttf"
+set_property(TARGET hexodus APPEND PROPERTY LINK_DEPENDS "${_fonts_stamp}"
                                                        "${CMAKE_SOURCE_DIR}/web/src/sdl_deps.js")
 
 # The page beside the program.

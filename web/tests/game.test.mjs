@@ -63,10 +63,12 @@ test("desktop: first frame, canvas follows the window, level 1 won with the mous
   }
 });
 
-test("phone: 390x844 at 3x, the canvas is drawn at full density and level 1 is won by touch", async () => {
+test("phone: 390x844 at 3x, the canvas is drawn at full density, level 1 is won by touch, with sound", async () => {
   const ctx = await launch(null, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
   try {
     const page = await ctx.newPage();
+    const warnings = [];
+    page.on("console", (m) => m.type() === "warning" && warnings.push(m.text()));
     await page.goto(url);
     await firstFrame(page);
     await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1");
@@ -74,6 +76,11 @@ test("phone: 390x844 at 3x, the canvas is drawn at full density and level 1 is w
     assert.deepEqual(size, [1170, 2532]);
     const s = await winLevelOne(page, (x, y) => page.touchscreen.tap(x, y));
     assert.equal(s.level_total, 2);
+    // The taps and the win played their sounds through the browser's audio, every file read.
+    assert.ok(s.audio.sounds_started > 0, JSON.stringify(s.audio));
+    assert.ok(await page.evaluate(() => Boolean(Module.SDL2 && Module.SDL2.audioContext)), "the game opened Web Audio");
+    assert.deepEqual(await page.evaluate(() => window.hexodus.log.filter((l) => /no sound/.test(l))), []);
+    assert.deepEqual(warnings.filter((w) => /cannot play|sound/i.test(w)), []);
   } finally {
     await closeContext(ctx);
   }
@@ -140,6 +147,29 @@ test("a damaged store in IndexedDB is moved aside and the game starts afresh", a
     const files = await page.evaluate(() => Module.FS.readdir("/data"));
     assert.ok(files.some((f) => /^prefs\.db\.corrupt-\d+$/.test(f)), `moved aside: ${files}`);
     assert.ok(files.includes("prefs.db"), "a fresh store");
+  } finally {
+    await closeContext(ctx);
+  }
+});
+
+test("a browser set to Japanese: the game speaks Japanese and its fonts draw every character", async () => {
+  const ctx = await launch(null, { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, locale: "ja-JP" });
+  try {
+    const page = await ctx.newPage();
+    const problems = [];
+    page.on("console", (m) => m.type() === "warning" && problems.push(m.text()));
+    await page.goto(url);
+    await firstFrame(page);
+    const s = await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing" && t.texts, "level 1");
+    assert.equal(await page.evaluate(() => navigator.language), "ja-JP");
+    // Kana or kanji on screen: the game took the browser's language and did not fall back to
+    // English, which it does when a font lacks a character of the language.
+    const shown = JSON.stringify(s.texts);
+    assert.match(shown, /[\u3040-\u30ff\u4e00-\u9fff]/, `Japanese texts expected: ${shown.slice(0, 400)}`);
+    assert.deepEqual(problems.filter((p) => /font|glyph|English/i.test(p)), []);
+    const shot = path.join(os.tmpdir(), "hexodus-web-ja.png");
+    await page.screenshot({ path: shot });
+    console.log(`screenshot in Japanese: ${shot}`);
   } finally {
     await closeContext(ctx);
   }

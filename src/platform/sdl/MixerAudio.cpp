@@ -23,6 +23,9 @@ int MixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_
 // ALSA probe prints a screenful of errors for nothing, so we do not ask it. A driver the user
 // chose with SDL_AUDIODRIVER is always tried.
 bool MixerAudio::OutputLikely() {
+#ifdef __EMSCRIPTEN__
+  return true;  // a page plays through the browser's Web Audio
+#endif
   namespace fs = std::filesystem;
   std::error_code ec;
   if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;
