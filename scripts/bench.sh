@@ -103,6 +103,8 @@ row "game frame, busiest map at rest (frames)" "BM_FrameBusiestMapIdle/iteration
 row "autoplay of every map, game time per wall time (3 runs)" "BM_AutoplayAllMaps/iterations:3" game_s_per_wall_s "x" "> 500"
 row "solver, hardest shipped map (most states)" "BM_SolverHardestMap/repeats:5" real_time "ms" "(reported)"
 row "solver states per second on it" "BM_SolverHardestMap/repeats:5" "states/s" "/s" "(reported)"
+row "hint search, slowest map start (searched at rest)" "BM_HintAtStart_WorstMap/repeats:5" real_time "ms" "(reported)"
+row "hint search, slowest board after a wasted move" "BM_HintAfterWastedMove_WorstMap/repeats:5" real_time "ms" "(reported)"
 row "shop table: text to records" "BM_TableShop/repeats:5" real_time "µs" "(reported)"
 row "sign-in table: text to records" "BM_TableSign/repeats:5" real_time "µs" "(reported)"
 row "task table: text to records" "BM_TableTask/repeats:5" real_time "µs" "(reported)"

@@ -15,6 +15,7 @@
 #include "engine/media.h"
 #include "engine/physics.h"
 #include "gameflow/GameMgr.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/TutorialMgr.h"
 
@@ -124,6 +125,7 @@ void CharBase::Click() {
   }
 
   if (moveAction && Trans) {
+    HelpMgr::Instance().NoteAction();
     gm.ChangeClickCount(-1);
     CheckWin();
     auto action = moveAction;
@@ -159,6 +161,7 @@ void CharBase::ApplySelectedItem(int tutorialMap, Vector2Int tutorialTile) {
     item->SetItemCount(item->ItemCount() - 1);
   }
   gm.clickType = ClickedItemType::Character;
+  HelpMgr::Instance().NoteAction();
   if (item->itemType == GameItemType::Rotate)
     Item_Rotate();
   else

@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/media.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/PlayState.h"
 #include "gameflow/ResultWindows.h"
@@ -61,6 +62,7 @@ void GameMgr::Init() {
   for (int i = 1; i <= kSkyCount; ++i)
     SkyBoxMaterials.push_back(ObjectPool::Instance().GetObj<engine::Material>("Materials", "Sky0" + std::to_string(i)));
   PlayState::Register();
+  HelpMgr::RegisterState();
   RefreshRandomSky();
   LoadLevel();
 }
@@ -106,6 +108,7 @@ void GameMgr::LoadLevel() {
   ToolMgr::Instance().DelayCallBack([] { TutorialMgr::Instance().TryShowTips(GameMgr::Instance().level_Total); });
   Send::SendMsg(SendType::MoveCountChange);
   gameStatus = GameStatus::Playing;
+  HelpMgr::Instance().ClearHistory();
   if (CurPlayedCount >= 4) {
     CurPlayedCount = engine::engine().RandomRange(1, 3);
     RefreshRandomSky();
@@ -205,11 +208,13 @@ void GameMgr::Debug_Level_Pre() {
 void GameMgr::ADaddMoves(int count) {
   ChangeClickCount(count);
   isResultGames = false;
+  HelpMgr::Instance().ClearHistory();
 }
 
 void GameMgr::ADaddItems(int count) {
   if (itemProxy) itemProxy->ChangeItemCount(GameItemType::Clear, count);
   isResultGames = false;
+  HelpMgr::Instance().ClearHistory();
 }
 
 void GameMgr::ResetData() {

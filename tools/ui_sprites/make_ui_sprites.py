@@ -156,11 +156,25 @@ def hammer_icon(c):
     return [head, handle]
 
 
+def hint_icon(c):
+    bulb = circle(c, c - 14, 34)
+    neck = rounded_rect(c, c + 28, 18, 10, 4)
+    base = rounded_rect(c, c + 46, 12, 6, 4)
+    return [bulb, neck, base]
+
+
+def undo_icon(c):
+    return [arc(c + 6, c + 6, 36, 15, 270, 450), rounded_rect(c - 10, c - 30, 18, 7.5, 4),
+            arrow_head(c - 46, c - 30, 180, 26)]
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
     round_button("btn_rotate", (62, 150, 235, 255), rotate_icon)
     round_button("btn_hammer", (240, 140, 40, 255), hammer_icon)
     round_button("btn_restart", (110, 190, 90, 255), restart_icon)
+    round_button("btn_hint", (250, 196, 40, 255), hint_icon)
+    round_button("btn_undo", (150, 110, 220, 255), undo_icon)
 
     # Count badge and the "watch an ad" badge that replaces the count at zero.
     save("badge", 96, 96, [(circle(48, 48, 44), WHITE), (circle(48, 48, 38), (226, 62, 70, 255))])

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "gameflow/GameMgr.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/TutorialMgr.h"
 #include "sdk/ads/AdManager.h"
+#include "ui/CVMsgTipWindow.h"
 #include "ui/screens/ScreenControls.h"
 
 namespace {
@@ -38,6 +40,10 @@ MainWin_MainPanel::MainWin_MainPanel(engine::GameObject* mainPanel) {
   removeSelectTips = screens::FindObject(go, "btnRemove/SelectTips", kMainWinMainPanelOwner);
   btnRestart = screens::FindControl<engine::Button>(go, "btnRestart", kMainWinMainPanelOwner);
   txtItemTips = screens::FindControl<engine::Text>(go, "txtItemTips", kMainWinMainPanelOwner);
+  btnHint = screens::FindControl<engine::Button>(go, "btnHint", kMainWinMainPanelOwner);
+  txtHintCountTips = screens::FindControl<engine::Text>(go, "btnHint/tips/Text", kMainWinMainPanelOwner);
+  hintAdsTips = screens::FindObject(go, "btnHint/tips/ads", kMainWinMainPanelOwner);
+  btnUndo = screens::FindControl<engine::Button>(go, "btnUndo", kMainWinMainPanelOwner);
 }
 
 MainWin_MainPanel::~MainWin_MainPanel() { ClearMsg(); }
@@ -48,6 +54,11 @@ void MainWin_MainPanel::InitMsg() {
   rotationClick_ = screens::AddClick(btnRotation, [this] { OnClick_RotationItem(); });
   removeClick_ = screens::AddClick(btnRemove, [this] { OnClick_RemoveItem(); });
   restartClick_ = screens::AddClick(btnRestart, [this] { OnClick_Restart(); });
+  hintClick_ = screens::AddClick(btnHint, [this] { OnClick_Hint(); });
+  undoClick_ = screens::AddClick(btnUndo, [this] { OnClick_Undo(); });
+  HelpMgr::Instance().SetTipSink([](const std::string& text) {
+    if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
+  });
 
   Send::RegisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::RegisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
@@ -76,6 +87,8 @@ void MainWin_MainPanel::ClearMsg() {
   screens::RemoveClick(btnRotation, rotationClick_);
   screens::RemoveClick(btnRemove, removeClick_);
   screens::RemoveClick(btnRestart, restartClick_);
+  screens::RemoveClick(btnHint, hintClick_);
+  screens::RemoveClick(btnUndo, undoClick_);
   Send::UnregisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::UnregisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
   Send::UnregisterMsg(SendType::MoveCountChange, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
@@ -105,6 +118,9 @@ void MainWin_MainPanel::RefreshItem(const SendArgs&) {
   screens::SetActive(removeAdsTips, clear <= 0);
   screens::SetText(txtRotationCountTips, std::to_string(rotate));
   screens::SetText(txtRemoveCountTips, std::to_string(clear));
+  int hints = HelpMgr::Instance().HintStock();
+  screens::SetActive(hintAdsTips, hints <= 0);
+  screens::SetText(txtHintCountTips, std::to_string(hints));
 }
 
 void MainWin_MainPanel::RefreshItemSelectTips(const SendArgs&) {
@@ -145,6 +161,24 @@ void MainWin_MainPanel::OnClickItem(GameItemType type, const char* adName) {
 
 void MainWin_MainPanel::OnClick_Restart() { GameMgr::Instance().LoadLevel(); }
 
+void MainWin_MainPanel::OnClick_Hint() {
+  auto& help = HelpMgr::Instance();
+  if (help.HintStock() <= 0) {
+    AdManager::ShowRewardAD(
+        HelpMgr::kHintAdName,
+        [] {
+          auto& h = HelpMgr::Instance();
+          h.SetHintStock(h.HintStock() + 1);
+          h.ShowHint();
+        },
+        nullptr);
+    return;
+  }
+  help.ShowHint();
+}
+
+void MainWin_MainPanel::OnClick_Undo() { HelpMgr::Instance().Undo(); }
+
 void MainWin_MainPanel::TryUnLockItem(const SendArgs& _objs) {
   if (_objs.Get<int>(0) == 0) {
     itemStatus_1 = true;
@@ -159,4 +193,7 @@ void MainWin_MainPanel::TrySetItemButton(const SendArgs& _objs) {
   bool show = _objs.Get<bool>(0);
   screens::SetActive(btnRotation, show && itemStatus_1);
   screens::SetActive(btnRemove, show && itemStatus_2);
+  // Hints and undo step aside while a tutorial step runs, like the items.
+  screens::SetActive(btnHint, show);
+  screens::SetActive(btnUndo, show);
 }
