@@ -75,7 +75,7 @@ std::optional<std::pair<LiveBoard::Board, std::string>> HelpMgr::Current() {
   auto b = LiveBoard::Read();
   if (!b) return std::nullopt;
   LiveBoard::LimitToUsableItems(*b);
-  std::string key = KeyOf(GameMgr::Instance().level_Map, *b);
+  std::string key = KeyOf(GameMgr::Instance().ShownMap(), *b);
   return std::pair{std::move(*b), std::move(key)};
 }
 
@@ -85,7 +85,7 @@ void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b) {
     for (auto it = answers_.begin(); it != answers_.end();)
       it = it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? answers_.erase(it) : ++it;
   }
-  int map = GameMgr::Instance().level_Map;
+  int map = GameMgr::Instance().ShownMap();
   answers_[key] = std::async(std::launch::async, [map, b] { return Search(map, b); }).share();
 }
 

@@ -51,8 +51,9 @@ std::optional<Board> Read() {
   b.state.movesLeft = gm.leftMoveCount;
   b.state.rotates = gm.itemProxy ? gm.itemProxy->CountOf(GameItemType::Rotate) : 0;
   b.state.clears = gm.itemProxy ? gm.itemProxy->CountOf(GameItemType::Clear) : 0;
-  // The lesson maps keep their item rules on the first pass only (later passes skip them).
-  if (gm.level_Total == gm.level_Map) b.rules = board::RulesForMap(gm.level_Map);
+  // The lesson maps keep their item rules on the first pass only (later passes skip them, and
+  // replays run no lessons).
+  if (!gm.IsReplay() && gm.level_Total == gm.level_Map) b.rules = board::RulesForMap(gm.level_Map);
   return b;
 }
 

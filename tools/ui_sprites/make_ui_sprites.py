@@ -168,6 +168,10 @@ def undo_icon(c):
             arrow_head(c - 46, c - 30, 180, 26)]
 
 
+def levels_icon(c):
+    return [rounded_rect(c + dx * 34, c + dy * 34, 14, 14, 4) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
     round_button("btn_rotate", (62, 150, 235, 255), rotate_icon)
@@ -175,6 +179,7 @@ def main():
     round_button("btn_restart", (110, 190, 90, 255), restart_icon)
     round_button("btn_hint", (250, 196, 40, 255), hint_icon)
     round_button("btn_undo", (150, 110, 220, 255), undo_icon)
+    round_button("btn_levels", (70, 170, 200, 255), levels_icon)
 
     # Count badge and the "watch an ad" badge that replaces the count at zero.
     save("badge", 96, 96, [(circle(48, 48, 44), WHITE), (circle(48, 48, 38), (226, 62, 70, 255))])

@@ -8,6 +8,8 @@
 #include "gameflow/TutorialMgr.h"
 #include "sdk/ads/AdManager.h"
 #include "ui/CVMsgTipWindow.h"
+#include "ui/WindowMgr.h"
+#include "ui/screens/LevelSelectWindow.h"
 #include "ui/screens/ScreenControls.h"
 
 namespace {
@@ -44,6 +46,7 @@ MainWin_MainPanel::MainWin_MainPanel(engine::GameObject* mainPanel) {
   txtHintCountTips = screens::FindControl<engine::Text>(go, "btnHint/tips/Text", kMainWinMainPanelOwner);
   hintAdsTips = screens::FindObject(go, "btnHint/tips/ads", kMainWinMainPanelOwner);
   btnUndo = screens::FindControl<engine::Button>(go, "btnUndo", kMainWinMainPanelOwner);
+  btnLevels = screens::FindControl<engine::Button>(go, "btnLevels", kMainWinMainPanelOwner);
 }
 
 MainWin_MainPanel::~MainWin_MainPanel() { ClearMsg(); }
@@ -56,6 +59,8 @@ void MainWin_MainPanel::InitMsg() {
   restartClick_ = screens::AddClick(btnRestart, [this] { OnClick_Restart(); });
   hintClick_ = screens::AddClick(btnHint, [this] { OnClick_Hint(); });
   undoClick_ = screens::AddClick(btnUndo, [this] { OnClick_Undo(); });
+  levelsClick_ = screens::AddClick(btnLevels, [this] { OnClick_Levels(); });
+  LevelSelectWindow::RegisterState();
   HelpMgr::Instance().SetTipSink([](const std::string& text) {
     if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
   });
@@ -89,6 +94,7 @@ void MainWin_MainPanel::ClearMsg() {
   screens::RemoveClick(btnRestart, restartClick_);
   screens::RemoveClick(btnHint, hintClick_);
   screens::RemoveClick(btnUndo, undoClick_);
+  screens::RemoveClick(btnLevels, levelsClick_);
   Send::UnregisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::UnregisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
   Send::UnregisterMsg(SendType::MoveCountChange, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
@@ -178,6 +184,12 @@ void MainWin_MainPanel::OnClick_Hint() {
 }
 
 void MainWin_MainPanel::OnClick_Undo() { HelpMgr::Instance().Undo(); }
+
+void MainWin_MainPanel::OnClick_Levels() {
+  // Not in the middle of a move or a lesson: the pick reloads the board.
+  if (TutorialMgr::Instance().InTutorial || !LiveBoard::AtRest()) return;
+  WindowMgr::Instance().OpenWindow(LevelSelectWindow::kName);
+}
 
 void MainWin_MainPanel::TryUnLockItem(const SendArgs& _objs) {
   if (_objs.Get<int>(0) == 0) {
