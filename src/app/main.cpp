@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/progress_cli.h"
 #include "app/script.h"
 #include "core/GameHost.h"
 #include "engine/paths.h"
@@ -94,6 +95,15 @@ int main(int argc, char** argv) {
                  "prints \"autoplay: won K/N levels\" and fails unless all were won")
       ->check(CLI::NonNegativeNumber);
 
+  ProgressOptions progress;
+  app.add_option("--export-progress", progress.exportFile,
+                 "Write the player's progress (levels, items, hints, best results, settings) to FILE and print it "
+                 "as a code to copy, then exit");
+  app.add_option("--import-progress", progress.importFile,
+                 "Read progress from FILE (a file or a pasted code), show it, and after a \"y\" on the input "
+                 "replace the stored progress with it in one step, then exit; a damaged or foreign file changes "
+                 "nothing");
+
   std::string screenshot, windowSize = "540x960", fontDir;
   bool gpu = false, mute = false;
   app.add_option("--screenshot", screenshot,
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
     std::fputs(app.help().c_str(), stderr);
     return ExitCode::Usage;
   }
+  if (progress.any()) return RunProgressOptions(progress, cfg.dataDir, stdin);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   cfg.stopRequested = [] { return g_stop != 0; };

@@ -270,6 +270,18 @@ void GameMgr::RecordBest(int map) {
   if (best <= 0 || moveCount < best) LocalSave::SetInt(BestMovesKey(map), moveCount);
 }
 
+void GameMgr::ReloadStoredProgress() {
+  level_Total = LocalSave::GetInt(SaveKeys::LEVEL_ID_TOTAL, 1);
+  level_Map = LocalSave::GetInt(SaveKeys::LEVEL_ID_MAP, 1);
+  level_Total_Pre = LocalSave::GetInt(SaveKeys::LEVEL_ID_TOTAL_PRE, 1);
+  replayMap_ = 0;
+  if (itemProxy)
+    for (auto& [type, item] : itemProxy->items) item->SetItemCount(LocalSave::GetInt(GameItem::SaveKey(type), 1));
+  TutorialMgr::Instance().isShowInSameLevel = false;
+  Send::SendMsg(SendType::GameItemRefresh);
+  LoadLevel();
+}
+
 void GameMgr::StartReplay(int map) {
   if (map < 1 || map > MaxLevelCount) return;
   // The current level itself is simply played again.

@@ -84,6 +84,10 @@ class GameMgr : public Singleton<GameMgr> {
   // The map on the board: the replayed one or the current level's.
   int ShownMap() const { return replayMap_ > 0 ? replayMap_ : level_Map; }
 
+  // After the stored progress was replaced (an import from the settings window): reads the
+  // level numbers and item counts again and starts the current level afresh.
+  void ReloadStoredProgress();
+
   // The only-blue loss waiting for the blue characters' flash to end.
   bool LosePending() const { return losePending_; }
   // Events reported to analytics in this run, oldest first (name and level).
