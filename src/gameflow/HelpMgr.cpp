@@ -155,6 +155,9 @@ HelpMgr::HintResult HelpMgr::ShowHint() {
   int stock = HintStock();
   if (stock <= 0) return HintResult::NoStock;
   SetHintStock(stock - 1);
+  // A tap step with an item still selected would apply the item: the selection goes.
+  auto& gm = GameMgr::Instance();
+  if (a.line.front().kind == board::ActionKind::Tap && gm.itemProxy) gm.itemProxy->TryClearSelect();
   noWayShown_ = false;
   Step s{a.line.front().kind, cur->first.map.Coord(a.line.front().tile)};
   shownStep_ = s;
@@ -212,6 +215,17 @@ void HelpMgr::ClearHistory() {
 }
 
 void HelpMgr::LateUpdate() {
+  TakeRest();
+  if (undoListener_) {
+    bool can = CanUndo();
+    if (undoShown_ != can) {
+      undoShown_ = can;
+      undoListener_(can);
+    }
+  }
+}
+
+void HelpMgr::TakeRest() {
   auto& gm = GameMgr::Instance();
   if (pointerOnItem_ && shownStep_ && gm.itemProxy && gm.itemProxy->curSelectItem &&
       gm.itemProxy->curSelectItem->itemType == ItemOf(shownStep_->kind))
@@ -223,8 +237,8 @@ void HelpMgr::LateUpdate() {
     if (rest_ && moving_) history_.push_back(*rest_);
     rest_ = std::move(snap);
     moving_ = false;
-  } else if (rest_->rotates != gm.itemProxy->CountOf(GameItemType::Rotate) ||
-             rest_->clears != gm.itemProxy->CountOf(GameItemType::Clear)) {
+  } else if (gm.itemProxy && (rest_->rotates != gm.itemProxy->CountOf(GameItemType::Rotate) ||
+                               rest_->clears != gm.itemProxy->CountOf(GameItemType::Clear))) {
     // Items bought at rest belong to this rest.
     rest_->rotates = gm.itemProxy->CountOf(GameItemType::Rotate);
     rest_->clears = gm.itemProxy->CountOf(GameItemType::Clear);

@@ -76,6 +76,12 @@ class HelpMgr : public Singleton<HelpMgr> {
   // the text goes to the log.
   void SetTipSink(std::function<void(const std::string&)> fn) { tipSink_ = std::move(fn); }
 
+  // Told whenever undo becomes available or unavailable (the main screen dims its button).
+  void SetUndoListener(std::function<void(bool)> fn) {
+    undoListener_ = std::move(fn);
+    undoShown_.reset();
+  }
+
   // Once per frame, after the frame's taps: takes the board at each new rest.
   void LateUpdate();
 
@@ -89,6 +95,7 @@ class HelpMgr : public Singleton<HelpMgr> {
   // Starts the search of `key` unless it is known or running.
   void Prefetch(const std::string& key, const LiveBoard::Board& b);
   const Answer& AnswerFor(const std::string& key, const LiveBoard::Board& b);
+  void TakeRest();
   void HidePointer();
   void PointAt(const Step& s);
 
@@ -101,4 +108,6 @@ class HelpMgr : public Singleton<HelpMgr> {
   std::vector<LiveBoard::Snapshot> history_;
   bool moving_ = false;
   std::function<void(const std::string&)> tipSink_;
+  std::function<void(bool)> undoListener_;
+  std::optional<bool> undoShown_;
 };

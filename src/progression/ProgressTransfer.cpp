@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "core/LocalSave.h"
-#include "engine/registry.h"
 
 namespace ProgressTransfer {
 
@@ -114,8 +113,6 @@ std::optional<Value> Stored(engine::PreferenceStore& store, const std::string& k
   if (fa == fb) return Value(fa);
   return std::nullopt;  // text values do not travel
 }
-
-const engine::AutoReset resetExtra([] { Extra().clear(); });
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "gameflow/LiveBoard.h"
 #include "gameflow/TutorialMgr.h"
 #include "gameflow/play_fixture.h"
+#include "support/help_moves.h"
 
 using engine::Vector2Int;
 using namespace playtest;
@@ -100,31 +101,16 @@ TEST_F(HelpTest, AfterABadMoveHintsWinWhenAWinIsLeftAndSayNoWayOtherwise) {
     SCOPED_TRACE("map " + std::to_string(map));
     StartMap(map);
     CheckedItems(map);
-    auto b = LiveBoard::Read();
-    ASSERT_TRUE(b);
-    LiveBoard::LimitToUsableItems(*b);
-    board::Solution best = LiveBoard::PlanLine(*b);
-    ASSERT_TRUE(best.solved);
-    // A tap that is not the line's first one and does not end the play at once.
-    board::Simulator sim(b->map, b->rules);
-    std::vector<board::Action> acts;
-    sim.Actions(b->state, acts, false);
-    std::optional<board::Action> bad;
-    for (auto a : acts) {
-      board::SimState s = b->state;
-      board::StepReport r;
-      if (a != best.actions.front() && sim.Apply(s, a, &r) && r.verdict == board::Verdict::None) {
-        bad = a;
-        break;
-      }
-    }
+    auto plan = testsupport::PlanHere();
+    ASSERT_TRUE(plan && plan->line.solved);
+    const LiveBoard::Board* b = &plan->board;
+    auto bad = testsupport::MoveOffLine(*b, plan->line.actions);
     if (!bad) continue;
     Play(bad->kind, b->map.Coord(bad->tile));
     ASSERT_FALSE(gm().isResultGames);
-    auto after = LiveBoard::Read();
+    auto after = testsupport::PlanHere();
     ASSERT_TRUE(after);
-    LiveBoard::LimitToUsableItems(*after);
-    if (LiveBoard::PlanLine(*after).solved) {
+    if (after->line.solved) {
       ASSERT_TRUE(FollowHints());
       ++stillWon;
     } else {
@@ -147,11 +133,10 @@ TEST_F(HelpTest, UndoAfterEachMoveOfEveryShippedSolutionRestoresTheSnapshot) {
     SCOPED_TRACE("map " + std::to_string(map));
     StartMap(map);
     CheckedItems(map);
-    auto b = LiveBoard::Read();
-    ASSERT_TRUE(b);
-    LiveBoard::LimitToUsableItems(*b);
-    board::Solution sol = LiveBoard::PlanLine(*b);
-    ASSERT_TRUE(sol.solved);
+    auto plan = testsupport::PlanHere();
+    ASSERT_TRUE(plan && plan->line.solved);
+    const LiveBoard::Board* b = &plan->board;
+    const board::Solution& sol = plan->line;
     for (size_t i = 0; i < sol.actions.size(); ++i) {
       const board::Action& a = sol.actions[i];
       SCOPED_TRACE(std::string(board::ActionName(a.kind)) + " " + b->map.Coord(a.tile).ToString());

@@ -61,6 +61,16 @@ void MainWin_MainPanel::InitMsg() {
   undoClick_ = screens::AddClick(btnUndo, [this] { OnClick_Undo(); });
   levelsClick_ = screens::AddClick(btnLevels, [this] { OnClick_Levels(); });
   LevelSelectWindow::RegisterState();
+  // Undo shows whether it can be used now: dimmed while the board moves or a lesson runs.
+  HelpMgr::Instance().SetUndoListener([undo = btnUndo](bool can) {
+    if (!undo) return;
+    undo->interactable = can;
+    if (auto img = undo->gameObject()->GetComponent<engine::Image>()) {
+      auto c = img->color;
+      c.a = can ? 1.0f : 0.45f;
+      img->color = c;
+    }
+  });
   HelpMgr::Instance().SetTipSink([](const std::string& text) {
     if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
   });
@@ -95,6 +105,7 @@ void MainWin_MainPanel::ClearMsg() {
   screens::RemoveClick(btnHint, hintClick_);
   screens::RemoveClick(btnUndo, undoClick_);
   screens::RemoveClick(btnLevels, levelsClick_);
+  HelpMgr::Instance().SetUndoListener(nullptr);
   Send::UnregisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::UnregisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
   Send::UnregisterMsg(SendType::MoveCountChange, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
