@@ -34,7 +34,7 @@ while getopts "n:p:f:h" opt; do
   esac
 done
 shift $((OPTIND - 1))
-all=(table leveldata levelsource prefab scene settings savelist script)
+all=(table leveldata levelsource prefab scene settings savelist script progress)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 for t in "${targets[@]}"; do

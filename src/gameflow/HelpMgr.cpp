@@ -1,6 +1,7 @@
 #include "gameflow/HelpMgr.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -86,7 +87,17 @@ void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b) {
       it = it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? answers_.erase(it) : ++it;
   }
   int map = GameMgr::Instance().ShownMap();
-  answers_[key] = std::async(std::launch::async, [map, b] { return Search(map, b); }).share();
+  auto search = [map, b] { return Search(map, b); };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A browser build without threads searches when the hint is asked for.
+  answers_[key] = std::async(std::launch::deferred, search).share();
+#else
+  try {
+    answers_[key] = std::async(std::launch::async, search).share();
+  } catch (const std::system_error&) {
+    answers_[key] = std::async(std::launch::deferred, search).share();  // no thread to be had
+  }
+#endif
 }
 
 const HelpMgr::Answer& HelpMgr::AnswerFor(const std::string& key, const LiveBoard::Board& b) {

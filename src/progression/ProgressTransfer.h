@@ -12,6 +12,9 @@
 //   auto read = ProgressTransfer::Read(text);          // read.error: a message for the player
 //   for (auto& line : read.summary) ...                // what it would restore
 //   ProgressTransfer::Import(store, read.progress);    // after the player confirmed
+//
+// In the running game (the settings window) the store is engine::Prefs::Get(); after an
+// import, GameMgr::ReloadStoredProgress() puts the game on the imported level and items.
 #pragma once
 
 #include <map>

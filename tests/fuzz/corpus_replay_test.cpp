@@ -13,6 +13,7 @@
 #include "../../fuzz/leveldata_fuzz.h"
 #include "../../fuzz/levelsource_fuzz.h"
 #include "../../fuzz/prefab_fuzz.h"
+#include "../../fuzz/progress_fuzz.h"
 #include "../../fuzz/savelist_fuzz.h"
 #include "../../fuzz/scene_fuzz.h"
 #include "../../fuzz/script_fuzz.h"
@@ -32,7 +33,7 @@ struct Corpus {
 const Corpus kCorpora[] = {
     {"table", FuzzTable},         {"leveldata", FuzzLevelData}, {"levelsource", FuzzLevelSource},
     {"prefab", FuzzPrefab},       {"scene", FuzzScene},         {"settings", FuzzSettings},
-    {"savelist", FuzzSaveList},   {"script", FuzzScript},
+    {"savelist", FuzzSaveList},   {"script", FuzzScript},       {"progress", FuzzProgress},
 };
 
 std::vector<fs::path> CorpusFiles(const std::string& name) {

@@ -40,6 +40,7 @@ TEST_F(LevelSelectTest, AReplayOfALessonMapKeepsTheLevelNumbersAndComesBackToThe
   EXPECT_EQ(gm().reportedEvents().back().name, "Level_Started");
   EXPECT_EQ(gm().reportedEvents().back().level, 2);
   EXPECT_TRUE(gm().reportedEvents().back().replay);
+  EXPECT_EQ(StateOut::Collect()["main_panel"]["level_text"], "Level 2");
 
   auto steps = Solution(1, 0);
   ASSERT_FALSE(steps.empty());

@@ -123,7 +123,8 @@ int MainWin_MainPanel::CountOf(GameItemType type) const {
 
 void MainWin_MainPanel::RefreshLevelInfo(const SendArgs&) {
   auto& gm = GameMgr::Instance();
-  Util::SetTextFormatArgs(txtLevel.get(), kLevelText, gm.Level_Total());
+  // A replay shows the level it replays.
+  Util::SetTextFormatArgs(txtLevel.get(), kLevelText, gm.IsReplay() ? gm.replayMap() : gm.Level_Total());
   Util::SetTextFormatArgs(txtMoves.get(), kMovesText, gm.GetLeftMoveCount());
 }
 
