@@ -72,7 +72,7 @@ int Import(const std::string& file, const std::string& dataDir, std::FILE* answe
   fs::path dir;
   if (!StoreFolder(dataDir, dir)) return ExitCode::DataDir;
   std::printf("This progress would replace the progress in %s:\n", dir.string().c_str());
-  for (auto& line : reading.summary) std::printf("  %s\n", line.c_str());
+  for (auto& line : reading.summary) std::printf("  %s\n", line.English().c_str());
   std::printf("Replace it? [y/N] ");
   std::fflush(stdout);
   char answer[16] = {};

@@ -146,6 +146,12 @@ std::string Code(const Progress& p) {
 
 std::string FileText(const Progress& p) { return std::string(kFileTitle) + "\n" + Code(p) + "\n"; }
 
+std::string Reading::Line::English() const {
+  std::string out = key;
+  if (auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, value);
+  return out;
+}
+
 Reading Read(const std::string& text) {
   Reading r;
   auto fail = [&r](std::string why) {
@@ -217,11 +223,11 @@ Reading Read(const std::string& text) {
   for (auto& c : kFixed) {
     if (!*c.label) continue;
     auto it = r.progress.values.find(c.key);
-    if (it != r.progress.values.end()) r.summary.push_back(fmt::format(fmt::runtime(c.label), ValueText(it->second)));
+    if (it != r.progress.values.end()) r.summary.push_back({c.label, ValueText(it->second)});
   }
   int won = 0;
   for (auto& [k, v] : r.progress.values) won += k.rfind(kBestPrefix, 0) == 0;
-  r.summary.push_back(fmt::format("Levels with a best result: {}", won));
+  r.summary.push_back({"Levels with a best result: {0}", std::to_string(won)});
   return r;
 }
 

@@ -10,7 +10,7 @@
 //
 //   auto text = ProgressTransfer::FileText(ProgressTransfer::Collect(store));
 //   auto read = ProgressTransfer::Read(text);          // read.error: a message for the player
-//   for (auto& line : read.summary) ...                // what it would restore
+//   for (auto& line : read.summary) ...                // what it would restore (key, value)
 //   ProgressTransfer::Import(store, read.progress);    // after the player confirmed
 //
 // In the running game (the settings window) the store is engine::Prefs::Get(); after an
@@ -45,7 +45,14 @@ struct Reading {
   bool ok = false;
   std::string error;                 // a clear message when not ok
   Progress progress;
-  std::vector<std::string> summary;  // "Level 25", "Rotate items: 1", ... (English)
+  // What it would restore, a line each: a language-table key with "{0}" and its value
+  // ({"Level {0}", "25"}, {"Hints: {0}", "2"}, ...), for the screen to translate.
+  struct Line {
+    std::string key;
+    std::string value;
+    std::string English() const;
+  };
+  std::vector<Line> summary;
 };
 // A file's text or a pasted code.
 Reading Read(const std::string& text);

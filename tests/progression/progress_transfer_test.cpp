@@ -41,7 +41,9 @@ TEST(ProgressTransfer, TheCodeCarriesProgressAndSettingsButNotAdState) {
   from.SetFloat("MusicVolume", 0.25f);
   auto reading = ProgressTransfer::Read(ProgressTransfer::FileText(ProgressTransfer::Collect(from)));
   ASSERT_TRUE(reading.ok) << reading.error;
-  EXPECT_EQ(reading.summary.front(), "Level 42");
+  ASSERT_FALSE(reading.summary.empty());
+  EXPECT_EQ(reading.summary.front().key, "Level {0}");  // a key of the language table
+  EXPECT_EQ(reading.summary.front().English(), "Level 42");
 
   MemoryPreferenceStore to;
   to.SetInt("GameItem_Clear", 5);         // not in the code: back to its default
