@@ -9,6 +9,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-dejavu-core
+  # Fonts for every language of the game (subset at build time with fonttools) and sox, which
+  # makes the game's sounds (scripts/make-sounds.sh).
+  fonts-noto-cjk fonts-tlwg-loma-ttf fonttools
+  sox libsox-fmt-base
 )
 
 missing=()

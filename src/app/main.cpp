@@ -12,8 +12,11 @@
 #include "app/script.h"
 #include "core/GameHost.h"
 #include "engine/paths.h"
+#include "engine/prefs.h"
+#include "refdata/LanguageMgr.h"
 #include "progression/ProgressionState.h"
 #include "sdk/SdkCommandLine.h"
+#include "ui/VisibleTexts.h"
 #include "ui/WindowMgr.h"
 #include "gameflow/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
@@ -56,7 +59,11 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", cfg.dataDir,
                  "Folder for the preference store prefs.db and other files (default: the user's data "
                  "folder, created if missing)");
-  app.add_option("--log-file", cfg.logFile, "Write the full log to PATH (stderr keeps warnings and errors)");
+  app.add_option("--log-file", cfg.logFile,
+                 "Write the full log to PATH instead of hexodus.log in the data folder (stderr keeps warnings "
+                 "and errors)");
+  app.add_flag("--verbose", cfg.verbose, "Print the full log on stderr too");
+  cfg.quietConsole = true;
   app.add_option("--state-out", cfg.stateOut, "Write a JSON snapshot of the game to PATH at exit");
   app.add_option("--write-log", cfg.writeLog,
                  "Append a line \"key<TAB>kind<TAB>value\" to PATH after each write the preference store "
@@ -104,6 +111,9 @@ int main(int argc, char** argv) {
                  "replace the stored progress with it in one step, then exit; a damaged or foreign file changes "
                  "nothing");
 
+  std::string language;
+  app.add_option("--language", language,
+                 "Play in this language and keep it as the player's choice: " + LanguageMgr::CodeList());
   std::string screenshot, windowSize = "540x960", fontDir;
   bool gpu = false, mute = false;
   app.add_option("--screenshot", screenshot,
@@ -126,13 +136,21 @@ int main(int argc, char** argv) {
     std::fputs(app.help().c_str(), stderr);
     return ExitCode::Usage;
   }
+  int languageCode = 0;
+  if (!language.empty() && !LanguageMgr::FromCode(language, languageCode)) {
+    std::fprintf(stderr, "hexodus: --language: unknown language \"%s\"; the languages are: %s\n", language.c_str(),
+                 LanguageMgr::CodeList().c_str());
+    return ExitCode::Usage;
+  }
   if (progress.any()) return RunProgressOptions(progress, cfg.dataDir, stdin);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   cfg.stopRequested = [] { return g_stop != 0; };
 
   if (installOpt->count() > 0) sdkOptions.installSource = installSource;
-  cfg.beforeScene = [&sdkOptions](std::string& error) {
+  cfg.beforeScene = [&sdkOptions, languageCode](std::string& error) {
+    // Stored as the player's choice, so start-up picks it and later starts keep it.
+    if (languageCode != 0) engine::Prefs::Get().SetInt(LanguageMgr::CUR_LANGUAGE_KEY, languageCode);
     std::filesystem::path dir;
     if (engine::Paths::DataDir(dir, nullptr)) sdkOptions.dataDir = dir;
     return sdk::ConfigureSdkServices(sdkOptions, error);
@@ -140,8 +158,13 @@ int main(int argc, char** argv) {
   RegisterProgressionStateOut();
   StateOut::Register("", [] { return nlohmann::ordered_json(sdk::SdkStateOut()); });
   StateOut::Register("open_windows", [] { return nlohmann::ordered_json(WindowMgr::Instance().OpenWindowNames()); });
+  StateOut::Register("texts", [] { return VisibleTexts::Snapshot(); });
   UseAssetsBesideExecutable();
   GameHost host;
+  if (int rc = host.SetUpLog(cfg); rc != ExitCode::Ok) {
+    std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
+    return rc;
+  }
 
   // The front end: a window, or offscreen drawing when a headless run may take screenshots.
   struct ScriptCommandGuard {

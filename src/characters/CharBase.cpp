@@ -1,4 +1,5 @@
 #include "characters/CharBase.h"
+#include "progression/GameSound.h"
 
 #include <fmt/format.h>
 
@@ -96,6 +97,7 @@ void CharBase::Click() {
   auto& gm = GameMgr::Instance();
   if (!charInfo || !gm.CanClick() || !charInfo->CanClick) return;
   auto& tutorial = TutorialMgr::Instance();
+  GameSound::Play(GameSound::Tap);
 
   if (gm.clickStatus == ClickStatus::ItemUse) {
     charInfo->CanClick = false;
@@ -132,7 +134,10 @@ void CharBase::Click() {
     auto pulse = engine::NewSequence();
     pulse->Append(engine::DoScale(*Trans, 1.2f, 0.15f));
     pulse->Append(engine::DoScale(*Trans, 1.0f, 0.15f));
-    pulse->AppendCallback(Guarded([action] { action(); }));
+    pulse->AppendCallback(Guarded([action] {
+      GameSound::Play(GameSound::Walk);
+      action();
+    }));
     moveTween = pulse;
   }
   ToolMgr::Instance().DelayCallBack([] { Send::SendMsg(SendType::SetClickStatus, {true}); }, kTapBlock);
@@ -172,6 +177,7 @@ void CharBase::Item_Rotate() {
   charInfo->charDir = KelTools::Opposite(charInfo->charDir);
   charDir = charInfo->charDir;
   auto info = charInfo;
+  GameSound::Play(GameSound::Rotate);
   charMoveProxy->Item_Rotate({Guarded([info] { info->CanClick = true; })});
 }
 
@@ -201,6 +207,7 @@ void CharBase::Item_Clear() {
         ->SetEase(engine::Ease::InSine);
   });
   seq->InsertCallback(0.5f, Guarded([this, rangeAngle] {
+    GameSound::Play(GameSound::Hammer);
     charMoveProxy->KickOut(charInfo->charType == CharType::Red, rangeAngle, {});
   }));
   seq->InsertCallback(0.7f, [hammer] {
@@ -255,6 +262,7 @@ bool CharBase::Move_Stop(const MoveObjs& objs) {
 }
 
 void CharBase::Hit(std::function<void()> CallBack) {
+  GameSound::Play(GameSound::Bump);
   if (char_Ani) char_Ani->SetTrigger("Hitted");
   PlayEmoji(size_t(engine::engine().RandomRange(0, 2)));
   charMoveProxy->FlashModel(1, 0.4f, 0.0f, FlashType::Main);

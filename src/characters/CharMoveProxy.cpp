@@ -1,4 +1,5 @@
 #include "characters/CharMoveProxy.h"
+#include "progression/GameSound.h"
 
 #include <cmath>
 
@@ -104,6 +105,7 @@ SequencePtr CharMoveProxy::Fall_Normal(Vector3 targetPos, Vector3 dir) {
   auto ani = char_Ani;
   auto shadow = shadowGO;
   seq->AppendCallback([ani, shadow, fallStatus] {
+    GameSound::Play(GameSound::Fall);
     if (ani) {
       ani->SetInteger("FallType", fallStatus);
       ani->SetTrigger("Fall");

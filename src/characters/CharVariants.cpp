@@ -1,4 +1,5 @@
 #include "characters/CharVariants.h"
+#include "progression/GameSound.h"
 
 #include "board/KelTools.h"
 #include "characters/CharMoveProxy.h"
@@ -34,6 +35,8 @@ class ControllerRides : public RideQuery {
 // ---------------------------------------------------------------- yellow
 
 void Char_Yellow::Hit(std::function<void()> CallBack) {
+  GameSound::Play(GameSound::Bump);
+  GameSound::Play(GameSound::Turn);
   if (char_Ani) char_Ani->SetTrigger("Hitted");
   PlayEmoji(1);
   charInfo->charDir = KelTools::Clockwise(charInfo->charDir);
@@ -73,6 +76,7 @@ void Char_Blue::Hit(std::function<void()> CallBack) {
   CharBase::Hit(std::move(CallBack));
   if (charInfo->charType != CharType::Blue) return;
   charInfo->charType = CharType::White;
+  GameSound::Play(GameSound::Thaw);
   TurnWhite();
   charMoveProxy->FlashModel(1, 0.4f, 0.0f, FlashType::Main);
 }
@@ -111,6 +115,7 @@ void Char_Red::ChangeToRide() {
     engine::Log::Error("错误");
     return;
   }
+  GameSound::Play(GameSound::Mount);
   if (rideModel) rideModel->SetActive(true);
   if (rideAnimator) rideAnimator->SetInteger("CharType", 2);
   if (renderer) renderer->SetMaterial(WhiteMaterial());

@@ -93,6 +93,8 @@ nlohmann::ordered_json StateOut::Collect() {
 // ---------------- clock ----------------
 
 namespace {
+// The default log file is rotated at about this size (one older file is kept).
+constexpr long kLogFileBytes = 1024 * 1024;
 // A wall clock that starts at a given moment and runs on with real time.
 class StartedClock : public engine::WallClock {
  public:
@@ -209,6 +211,38 @@ void GameHost::ApplyPrefs() {
   }
 }
 
+int GameHost::SetUpLog(const GameConfig& config) {
+  logReady_ = true;
+  if (!config.logFile.empty() || config.quietConsole) {
+    std::shared_ptr<engine::LogSink> file;
+    if (!config.logFile.empty()) {
+      auto f = std::make_shared<engine::FileSink>(config.logFile);
+      if (!f->ok()) return Fail(ExitCode::DataDir, "cannot write the log file " + config.logFile);
+      file = f;
+    } else if (!config.store) {
+      if (!config.dataDir.empty()) engine::Paths::SetDataDir(config.dataDir);
+      fs::path dir;
+      // A data folder that cannot be used fails the boot below, with its own message.
+      if (engine::Paths::DataDir(dir, nullptr)) {
+        auto f = std::make_shared<engine::RotatingFileSink>((dir / "hexodus.log").string(), kLogFileBytes);
+        if (f->ok()) file = f;
+      }
+    }
+    engine::Log::ClearSinks();
+    sinks_.clear();
+    if (file) sinks_.push_back(file);
+    auto console = std::make_shared<engine::StderrSink>();
+    if (config.verbose)
+      sinks_.push_back(console);
+    else
+      sinks_.push_back(std::make_shared<ProblemsOnlySink>(console));
+    for (auto& s : sinks_) engine::Log::AddSink(s);
+  } else if (config.verbose) {
+    engine::Log::ResetToDefault();
+  }
+  return ExitCode::Ok;
+}
+
 int GameHost::Boot(const GameConfig& config) {
   config_ = config;
   error_.clear();
@@ -222,15 +256,10 @@ int GameHost::Boot(const GameConfig& config) {
     if (item.empty() || item[0] == '=')
       return Fail(ExitCode::Usage, "--pref needs a KEY (KEY or KEY=VALUE), got \"" + item + "\"");
 
-  if (!config_.logFile.empty()) {
-    auto file = std::make_shared<engine::FileSink>(config_.logFile);
-    if (!file->ok()) return Fail(ExitCode::DataDir, "cannot write the log file " + config_.logFile);
-    engine::Log::ClearSinks();
-    auto problems = std::make_shared<ProblemsOnlySink>(std::make_shared<engine::StderrSink>());
-    engine::Log::AddSink(file);
-    engine::Log::AddSink(problems);
-    sinks_ = {file, problems};
-  }
+  // An early SetUpLog serves this boot only; a later boot sets the log up from its own config.
+  if (!logReady_)
+    if (int rc = SetUpLog(config_); rc != ExitCode::Ok) return rc;
+  logReady_ = false;
 
   // A fresh game: every class-wide slot emptied, then a new engine.
   if (engine_) {

@@ -22,7 +22,12 @@ struct GameConfig {
   std::optional<float> seconds;   // stop after this much game-loop time
   float fixedDt = 1.0f / 60.0f;   // seconds per headless frame
   std::string dataDir;            // empty: the user's data folder
-  std::string logFile;            // empty: log to stderr only
+  std::string logFile;            // empty: log to stderr only (or see quietConsole)
+  // The game's own console: stderr shows warnings and errors only, and without a logFile the
+  // full log goes to hexodus.log in the data folder (rotated at about 1 MB).
+  bool quietConsole = false;
+  // Every line on stderr as well, whatever else is logged where.
+  bool verbose = false;
   std::string stateOut;           // empty: no snapshot
   std::optional<uint32_t> seed;   // none: seeded from the system
   std::string today;              // "YYYY-MM-DD": the date the game sees; empty: the real date
@@ -74,6 +79,9 @@ class GameHost {
   // Resets all class-wide game state, makes the engine and boots the game. Returns ExitCode::Ok
   // or an exit code, with the reason in error().
   int Boot(const GameConfig& config);
+  // Sets up where the log goes (Boot does it too); called early, it also catches what is logged
+  // before the boot (the front end opening). Ok, or the exit code with error() set.
+  int SetUpLog(const GameConfig& config);
   // Runs the configured frames/seconds (or until stopRequested), then quits.
   int Run();
   void RunFrames(int n);
@@ -101,6 +109,7 @@ class GameHost {
   GameConfig config_;
   std::unique_ptr<engine::Engine> engine_;
   std::vector<std::shared_ptr<engine::LogSink>> sinks_;
+  bool logReady_ = false;
   std::string error_;
   bool quit_ = false;
 };

@@ -7,6 +7,7 @@
 #include "progression/SignMgr.h"
 #include "progression/SettingsMgr.h"
 #include "progression/RateMgr.h"
+#include "progression/GameSound.h"
 
 #include "core/BattleMgr.h"
 #include "core/CoDelegator.h"
@@ -70,6 +71,7 @@ void Launch::InitLogic() {
   GameMgr::Instance().Init();  // loads and shows the current level
   CameraViewMgr::Instance().Init();
   GameStateMgr::Instance().SwitchState(GameState::Main);
+  GameSound::Start();
 }
 
 void Launch::Update() {

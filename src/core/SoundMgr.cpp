@@ -17,15 +17,28 @@ engine::Ref<engine::AudioSource> MakeSource(engine::Transform& parent, const cha
 }  // namespace
 
 void SoundMgr::Start() {
+  if (bgSource) return;  // already made by a caller that needed the sources before the first frame
   bgSource = MakeSource(transform(), "musicBg", true);
   soundSource = MakeSource(transform(), "soundGo", false);
 }
 
+std::shared_ptr<engine::AudioClip> SoundMgr::Clip(const std::string& name) {
+  if (missing_.count(name)) return nullptr;
+  auto clip = LocalAssetMgr::Instance().Load_Music(name);
+  if (!clip) missing_.insert(name);
+  return clip;
+}
+
 void SoundMgr::PlayMusic(const std::string& _name) {
-  auto clip = LocalAssetMgr::Instance().Load_Music(_name);
+  auto clip = Clip(_name);
   if (!clip || !bgSource) return;
   bgSource->SetClip(clip);
   bgSource->Play();
+  musicName = _name;
+}
+
+bool SoundMgr::MusicPlaying() const {
+  return bgSource && bgSource->isPlaying() && bgSource->volume() > 0 && !musicName.empty();
 }
 
 float SoundMgr::GetMusicLength() const {
@@ -43,9 +56,13 @@ bool SoundMgr::PassCoolDown(const std::string& name, float now) {
 
 void SoundMgr::PlaySound(const std::string& _name) {
   if (!PassCoolDown(_name, engine::time().time)) return;
-  auto clip = LocalAssetMgr::Instance().Load_Music(_name);
+  auto clip = Clip(_name);
   if (!clip || !soundSource) return;
   soundSource->PlayOneShot(clip);
+  ++soundsStarted;
+  lastSound = _name;
+  if (recentSounds.size() >= kRecentSounds) recentSounds.erase(recentSounds.begin());
+  recentSounds.push_back(_name);
 }
 
 void SoundMgr::SetMusicVol(float vol, bool close) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "engine/audio.h"
@@ -26,7 +28,22 @@ class SoundMgr : public SingletonMonoBehavior<SoundMgr> {
   void SetMusicVol(float vol, bool close);
   void SetSoundVo(float vol, bool close);
 
+  // What has played, for scripts and tests: the music started last (empty when none), how many
+  // sounds have started and the last one's name.
+  std::string musicName;
+  int soundsStarted = 0;
+  std::string lastSound;
+  std::vector<std::string> recentSounds;  // the last kRecentSounds started, oldest first
+  static constexpr size_t kRecentSounds = 64;
+  // The music is playing and audible.
+  bool MusicPlaying() const;
+
   // The cool-down test; records `now` for the name when the sound may start (before the clip is
   // loaded, so a missing clip is throttled too).
   bool PassCoolDown(const std::string& name, float now);
+
+ private:
+  // Names whose clip could not be loaded: logged the first time, then silent.
+  std::set<std::string> missing_;
+  std::shared_ptr<engine::AudioClip> Clip(const std::string& name);
 };

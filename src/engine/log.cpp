@@ -40,6 +40,28 @@ void FileSink::Write(const LogLine& line) {
   std::fflush(file_);
 }
 
+RotatingFileSink::RotatingFileSink(std::string path, long maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {
+  file_ = std::fopen(path_.c_str(), "a");
+  if (file_ && std::fseek(file_, 0, SEEK_END) == 0) size_ = std::ftell(file_);
+}
+RotatingFileSink::~RotatingFileSink() {
+  if (file_) std::fclose(file_);
+}
+void RotatingFileSink::Write(const LogLine& line) {
+  if (!file_) return;
+  std::string text = fmt::format("[{}] {}\n", LogLevelName(line.level), line.text);
+  if (size_ > 0 && size_ + long(text.size()) > maxBytes_) {
+    std::fclose(file_);
+    std::rename(path_.c_str(), (path_ + ".1").c_str());
+    file_ = std::fopen(path_.c_str(), "w");
+    size_ = 0;
+    if (!file_) return;
+  }
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fflush(file_);
+  size_ += long(text.size());
+}
+
 bool CaptureSink::Contains(std::string_view text) const {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });

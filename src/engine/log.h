@@ -45,6 +45,22 @@ class FileSink : public LogSink {
   std::FILE* file_ = nullptr;
 };
 
+// A file that is kept to about `maxBytes`: when a line would take it past that, the file is
+// renamed to PATH.1 (replacing the older one) and a new one is started, so two are kept.
+class RotatingFileSink : public LogSink {
+ public:
+  RotatingFileSink(std::string path, long maxBytes);
+  ~RotatingFileSink() override;
+  bool ok() const { return file_ != nullptr; }
+  void Write(const LogLine& line) override;
+
+ private:
+  std::string path_;
+  long maxBytes_;
+  long size_ = 0;
+  std::FILE* file_ = nullptr;
+};
+
 // Keeps every line in memory, for tests.
 class CaptureSink : public LogSink {
  public:

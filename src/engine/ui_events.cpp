@@ -64,7 +64,10 @@ void Button::OnPointerEvent(EventTriggerType t, PointerEventData&) {
     case EventTriggerType::PointerDown: pressed_ = IsInteractable(); break;
     case EventTriggerType::PointerUp: pressed_ = false; break;
     case EventTriggerType::PointerClick:
-      if (isActiveAndEnabled() && IsInteractable()) onClick.Invoke();
+      if (isActiveAndEnabled() && IsInteractable()) {
+        if (onAnyClick) onAnyClick(*this);
+        onClick.Invoke();
+      }
       break;
     default: break;
   }

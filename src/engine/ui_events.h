@@ -150,6 +150,8 @@ class Button : public ComponentT<Button>, public PointerEventHandler {
   bool interactable = true;
   Ref<Graphic> targetGraphic;
   Event<> onClick;
+  // Called before the listeners of every button's click (the game's button sound).
+  static inline std::function<void(Button&)> onAnyClick;
 
   // Interactable, and every canvas group above allows interaction.
   bool IsInteractable() const;

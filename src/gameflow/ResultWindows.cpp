@@ -1,4 +1,5 @@
 #include "gameflow/ResultWindows.h"
+#include "progression/GameSound.h"
 
 #include "engine/engine.h"
 #include "ui/WindowMgr.h"
@@ -26,11 +27,15 @@ void Open(const char* name) {
 }
 }  // namespace
 
-void OpenVictory() { Open(kVictory); }
+void OpenVictory() {
+  GameSound::Play(GameSound::Victory);
+  Open(kVictory);
+}
 
 void OpenDefeat() {
   // Every opening of the defeat window starts from its only-blue offer.
   state().defeatState = DefeatState::OnlyBlue;
+  GameSound::Play(GameSound::Defeat);
   Open(kDefeat);
 }
 

@@ -1,5 +1,8 @@
 #include "progression/ProgressionState.h"
 
+#include "progression/GameSound.h"
+#include "progression/SettingsMgr.h"
+
 #include "core/GameHost.h"
 
 #include "progression/CurrencyMgr.h"
@@ -43,6 +46,14 @@ void RegisterProgressionStateOut() {
   // The snapshot's contributor list lives for the process, so register only once.
   static const bool registered = [] {
     StateOut::Register("", [] { return ProgressionStateJson(); });
+    StateOut::Register("audio", [] { return GameSound::StateJson(); });
+    StateOut::Register("settings", [] {
+      auto& s = SettingsMgr::Instance();
+      return nlohmann::ordered_json{{"music", s.OpenMusic()},
+                                    {"sound", s.OpenSound()},
+                                    {"vibration", s.OpenVirate()},
+                                    {"language", LanguageMgr::ToCode(LanguageMgr::Instance().CurLang())}};
+    });
     return true;
   }();
   (void)registered;

@@ -1,5 +1,7 @@
 #include "refdata/LanguageMgr.h"
 
+#include <cctype>
+
 #include "core/LocalSave.h"
 #include "core/Send.h"
 #include "engine/engine.h"
@@ -32,4 +34,37 @@ void LanguageMgr::Init() {
   int device = static_cast<int>(engine::engine().Get<engine::Device>().systemLanguage());
   if (device == ChineseUnspecified) device = ChineseSimplified;
   SetCurLang(IsSupported(device) ? device : English);
+}
+
+const std::vector<std::pair<int, std::string>>& LanguageMgr::Codes() {
+  static const std::vector<std::pair<int, std::string>> codes = {
+      {10, "en"}, {40, "zh-CN"}, {41, "zh-TW"}, {15, "de"}, {34, "es"}, {14, "fr"}, {20, "id"}, {21, "it"},
+      {22, "ja"}, {23, "ko"},    {28, "pt"},    {30, "ru"}, {36, "th"}, {37, "tr"}, {39, "vi"}};
+  return codes;
+}
+
+bool LanguageMgr::FromCode(const std::string& code, int& language) {
+  std::string want;
+  for (char c : code) want += c == '_' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [n, c] : Codes()) {
+    std::string have;
+    for (char ch : c) have += char(std::tolower(static_cast<unsigned char>(ch)));
+    if (have == want) {
+      language = n;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string LanguageMgr::ToCode(int language) {
+  for (const auto& [n, c] : Codes())
+    if (n == language) return c;
+  return {};
+}
+
+std::string LanguageMgr::CodeList() {
+  std::string out;
+  for (const auto& [n, c] : Codes()) out += (out.empty() ? "" : ", ") + c;
+  return out;
 }

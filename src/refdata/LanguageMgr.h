@@ -29,6 +29,15 @@ class LanguageMgr : public Singleton<LanguageMgr> {
   // Stored choice if any, else the device language (unspecified Chinese counts as simplified;
   // unsupported languages fall back to English).
   void Init();
+
+  // Short codes for people (command line, state report): "en", "zh-CN", "zh-TW", "de", "es",
+  // "fr", "id", "it", "ja", "ko", "pt", "ru", "th", "tr", "vi", in the order the game lists them.
+  static const std::vector<std::pair<int, std::string>>& Codes();
+  static bool FromCode(const std::string& code, int& language);
+  // The short code of a language number; empty for a number without one.
+  static std::string ToCode(int language);
+  static std::string CodeList();
+
   void InitMsg() {}
   void Clear() {}
   void ClearMsg() {}

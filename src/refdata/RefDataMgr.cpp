@@ -1,8 +1,13 @@
 #include "refdata/RefDataMgr.h"
 
+#include "refdata/RefLanguage.h"
 #include "refdata/RefShop.h"
 
-void RefDataMgr::InitBasic() { LoadGeneric<int32_t, RefShop>(RefShop::cacheMap); }
+void RefDataMgr::InitBasic() {
+  LoadGeneric<int32_t, RefShop>(RefShop::cacheMap);
+  // Texts show in the player's language, so the language table is loaded with the shop's.
+  LoadGeneric<std::string, RefLanguage>(RefLanguage::cacheMap);
+}
 
 engine::Routine RefDataMgr::Init() {
   engine::Log::Info("RefDataMgr Init Start!!!");

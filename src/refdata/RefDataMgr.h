@@ -1,5 +1,5 @@
-// The start-up load of the reference tables. Start-up loads only the shop table; the sign-in,
-// task and language stores stay empty unless something loads them with LoadGeneric.
+// The start-up load of the reference tables. Start-up loads the shop and language tables; the
+// sign-in and task stores stay empty unless something loads them with LoadGeneric.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,7 @@
 
 class RefDataMgr : public BaseRefDataMgr<RefDataMgr> {
  public:
-  // Loads the shop table synchronously.
+  // Loads the shop and language tables synchronously.
   void InitBasic();
   // Runs the table routines of `initRoutines` one after another, each to its end, between a
   // start and an end line. The list is empty: start-up uses InitBasic.

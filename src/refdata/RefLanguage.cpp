@@ -5,7 +5,10 @@
 #include "refdata/LanguageMgr.h"
 
 namespace {
-const engine::AutoReset resetStore([] { RefLanguage::cacheMap.clear(); });
+const engine::AutoReset resetStore([] {
+  RefLanguage::cacheMap.clear();
+  RefLanguage::englishInsteadOf = 0;
+});
 
 std::string ReplaceEscapedLineFeeds(std::string s) {
   for (size_t at = s.find("\\n"); at != std::string::npos; at = s.find("\\n", at + 1)) s.replace(at, 2, "\n");
@@ -72,7 +75,9 @@ const std::string& RefLanguage::Column(int languageCode) const {
 std::string RefLanguage::GetValue(std::string_view _key, bool /*isFormat*/) {
   if (_key.empty()) return std::string();
   std::string text;
-  if (auto row = FindRow(_key)) text = ReplaceEscapedLineFeeds(row->Column(LanguageMgr::Instance().CurLang()));
+  int lang = LanguageMgr::Instance().CurLang();
+  if (lang == englishInsteadOf) return std::string(_key);
+  if (auto row = FindRow(_key)) text = ReplaceEscapedLineFeeds(row->Column(lang));
   if (text.empty()) return std::string(_key);
   return text;
 }

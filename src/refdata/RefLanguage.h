@@ -29,4 +29,8 @@ class RefLanguage : public RefBase {
   static std::string GetValue(std::string_view _key, bool isFormat = false);
   // GetValue, with {0}, {1}, ... replaced by the arguments when there are any.
   static std::string GetValueParam(std::string_view _key, const std::vector<std::string>& _obj);
+
+  // Set when the front end has no font that draws the current language: every text shows its
+  // English key until the language changes (the stored choice is kept).
+  static inline int englishInsteadOf = 0;
 };

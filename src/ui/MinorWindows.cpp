@@ -4,4 +4,3 @@
 
 HEXODUS_COMPONENT(BattleWindow);
 HEXODUS_COMPONENT(PauseWindow);
-HEXODUS_COMPONENT(SettingWindow);

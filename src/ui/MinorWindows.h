@@ -1,5 +1,5 @@
 // Windows with no behaviour of their own: the battle screen (opened by the Battle state), and
-// the pause and settings dialogs, which nothing opens yet.
+// the pause dialog, which nothing opens yet. The settings window is in ui/screens.
 #pragma once
 
 #include "ui/BaseWindow.h"
@@ -15,16 +15,6 @@ class BattleWindow : public BaseWindowWrapper<BattleWindow> {
 };
 
 class PauseWindow : public BaseWindowWrapper<PauseWindow> {
- public:
-  void InitCtrl() override {}
-  void OnPreOpen() override {}
-  void OnOpen() override {}
-  void OnClose() override { BaseWindow::OnClose(); }
-  void InitMsg() override {}
-  void ClearMsg() override {}
-};
-
-class SettingWindow : public BaseWindowWrapper<SettingWindow> {
  public:
   void InitCtrl() override {}
   void OnPreOpen() override {}

@@ -1,4 +1,5 @@
 #include "ui/WindowMgr.h"
+#include "progression/GameSound.h"
 
 #include <algorithm>
 
@@ -73,6 +74,10 @@ void WindowMgr::OpenWindow(const std::string& name) {
   std::erase(openList, name);  // a window closed behind the manager's back is listed once
   openList.push_back(name);
   win->transform().SetAsLastSibling();
+  // Dialogs open with a sound; the result windows have their own, the screens none.
+  if (win->windowInfo().windowType != WindowType::Normal && name != "VictoryWindow" && name != "DefeatWindow" &&
+      name != "GameOverWindow")
+    GameSound::Play(GameSound::Window);
   win->DoOpen();
 }
 

@@ -95,4 +95,57 @@ TEST_F(AppTest, MissingResourcesAreReportedAndTheRunGoesOn) {
   EXPECT_NE(err.find("could not be loaded"), std::string::npos);  // problems still reach stderr
 }
 
+TEST_F(AppTest, TheConsoleShowsProblemsAndTheDataFolderKeepsTheWholeLog) {
+  fs::path data = dir / "data";
+  std::string common = "--frames 2 --data-dir '" + data.string() + "'";
+  ASSERT_EQ(Run(common), 0) << err;
+  EXPECT_EQ(err.find("[I]"), std::string::npos) << err;
+  EXPECT_NE(err.find("[W]"), std::string::npos) << err;
+  std::ifstream f(data / "hexodus.log");
+  std::stringstream s;
+  s << f.rdbuf();
+  EXPECT_NE(s.str().find("[I] LoadTable:<shop> start ..."), std::string::npos) << s.str();
+
+  ASSERT_EQ(Run(common + " --verbose"), 0) << err;
+  EXPECT_NE(err.find("[I] LoadTable:<shop> start ..."), std::string::npos) << err;
+}
+
+TEST_F(AppTest, TheLanguageOptionIsKeptAsThePlayersChoice) {
+  fs::path data = dir / "data", out = dir / "state.json";
+  std::string common = "--frames 2 --data-dir '" + data.string() + "' --state-out '" + out.string() + "'";
+  EXPECT_EQ(Run(common + " --language xx"), 2);
+  EXPECT_NE(err.find("en, zh-CN, zh-TW, de"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(out));
+
+  ASSERT_EQ(Run(common + " --language JA", "LANG=de_DE.UTF-8"), 0) << err;
+  EXPECT_EQ(State(out)["settings"]["language"], "ja");
+  EXPECT_EQ(State(out)["language"], 22);
+  EXPECT_EQ(State(out)["texts"]["level"], "レベル1");
+  EXPECT_EQ(State(out)["texts"]["windows"]["MainWindow"][1], "残り4手");
+  ASSERT_EQ(Run(common, "LANG=de_DE.UTF-8"), 0) << err;
+  EXPECT_EQ(State(out)["settings"]["language"], "ja");
+}
+
+TEST_F(AppTest, AScriptedTapReportsTheSoundsItStarted) {
+  fs::path data = dir / "data", out = dir / "state.json", script = dir / "taps.txt";
+  // Level 1: the lower figure walks up, bumps nothing and falls off the board.
+  std::ofstream(script) << "wait 1\ntap-char -1 2\nwait 3\n";
+  std::string common = "--data-dir '" + data.string() + "' --state-out '" + out.string() + "' --input '" +
+                       script.string() + "'";
+  ASSERT_EQ(Run(common), 0) << err;
+  auto audio = State(out)["audio"];
+  EXPECT_EQ(audio["music"], "music");
+  EXPECT_EQ(audio["recent_sounds"], (nlohmann::ordered_json{"tap", "walk", "fall"})) << audio.dump();
+  EXPECT_EQ(audio["sounds_started"], 3);
+
+  // Sound and music switched off: the taps are silent and no music plays.
+  fs::remove_all(data);
+  ASSERT_EQ(Run(common + " --pref OpenSound=0 --pref OpenMusic=0"), 0) << err;
+  audio = State(out)["audio"];
+  EXPECT_EQ(audio["music"], nullptr);
+  EXPECT_EQ(audio["sounds_started"], 0);
+  EXPECT_EQ(State(out)["settings"], (nlohmann::ordered_json{
+                                        {"music", false}, {"sound", false}, {"vibration", true}, {"language", "en"}}));
+}
+
 }  // namespace

@@ -201,6 +201,11 @@ TEST_F(CoreFixture, SoundCoolDownAndVolumes) {
   sound->PlaySound("missing");
   sound->PlaySound("missing");
   EXPECT_EQ(cap.Count("Failed Load_Music from Sound/missing"), 1);
+  // A missing sound is reported once; later requests stay silent without a new line.
+  e.RunFrames(30);
+  sound->PlaySound("missing");
+  EXPECT_EQ(cap.Count("Failed Load_Music from Sound/missing"), 1);
+  EXPECT_EQ(sound->lastSound, "click");
 
   sound->PlayMusic("click");
   ASSERT_TRUE(sound->bgSource->clip());

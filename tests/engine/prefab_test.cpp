@@ -9,7 +9,7 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-const fs::path kFixtures = fs::path(HEXODUS_SOURCE_DIR) / "tests/engine/fixtures/Resources";
+const fs::path kPrefabFixtures = fs::path(HEXODUS_SOURCE_DIR) / "tests/engine/fixtures/Resources";
 
 std::vector<std::string> g_calls;
 
@@ -47,7 +47,7 @@ HEXODUS_COMPONENT(FakeRect, [](FakeRect& r, FieldReader& f) { r.size = f.Vec2("s
 
 Resources& FixtureResources(Engine& e) {
   auto& r = e.Get<Resources>();
-  r.SetRoot(kFixtures);
+  r.SetRoot(kPrefabFixtures);
   return r;
 }
 

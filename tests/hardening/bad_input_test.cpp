@@ -54,7 +54,7 @@ struct Trial {
 Launch PlayOneLevel(const Trial& t) {
   Launch l;
   l.args = {"--headless", "--autoplay", "1", "--data-dir", t.data.string(), "--state-out", t.state.string(),
-            "--seed", "1", "--today", "2024-03-01"};
+            "--seed", "1", "--today", "2024-03-01", "--verbose"};  // every line the game says
   // A level template matters on its own map: start there.
   if (int map = TemplateMap(t.rel))
     for (const char* key : {"LEVEL_ID_MAP", "LEVEL_ID_TOTAL"})
@@ -186,7 +186,8 @@ TEST(BadInput, GarbageInEachDataFile) {
       return false;
     };
   };
-  // Start-up reads only the shop table; the others must merely do no harm.
+  // Start-up reads the shop and language tables; the others must merely do no harm, and so must
+  // a damaged language table (half a table is a shorter one: the rest shows in English).
   auto unread = [](const std::string&) { return true; };
   std::vector<Target> targets{
       {"Resources/refdata/shop.txt", table("Resources/refdata/shop.txt"), nullptr},

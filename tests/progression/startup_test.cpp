@@ -12,6 +12,7 @@
 #include "progression_fixture.h"
 #include "refdata/LanguageMgr.h"
 #include "refdata/RefDataMgr.h"
+#include "refdata/RefLanguage.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void StartUp() {
 TEST_F(Startup, FirstAndSecondStartReport) {
   e.Get<engine::Device>().SetLanguage(engine::SystemLanguage::Chinese);
   StartUp();
-  // Only the shop table is loaded: no tasks, no calendar, every text its English key.
+  // The shop and language tables are loaded: no tasks, no calendar.
   EXPECT_EQ(ProgressionStateJson(), (nlohmann::ordered_json{{"gold", 0},
                                                     {"grade", 1},
                                                     {"best_score", 0},
@@ -40,7 +41,8 @@ TEST_F(Startup, FirstAndSecondStartReport) {
                                                     {"shop_records", 8},
                                                     {"sign_records", 0},
                                                     {"task_records", 0},
-                                                    {"language_records", 0}}));
+                                                    {"language_records", RefLanguage::cacheMap.size()}}));
+  EXPECT_GT(RefLanguage::cacheMap.size(), 30u);
   RegisterProgressionStateOut();
   RegisterProgressionStateOut();
   auto snapshot = StateOut::Collect();

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "core/LocalSave.h"
 #include "core/Util.h"
 #include "engine/screen.h"
@@ -182,14 +184,26 @@ TEST_F(Localisation, ShippedLanguageTableLoads) {
     for (size_t at = cell.find('\n'); at != std::string::npos; at = cell.find('\n')) cell.replace(at, 1, "\\n");
     auto* row = RefLanguage::cacheMap.Find(cell);
     ASSERT_TRUE(row) << k;
-    for (int code : {40, 41, 15, 34, 14, 21, 28}) EXPECT_FALSE((*row)->Column(code).empty()) << code << " " << k;
   }
+  // Every row is translated into every language and keeps the key's placeholders.
+  auto placeholders = [](const std::string& s) {
+    std::multiset<std::string> out;
+    for (size_t at = s.find('{'); at != std::string::npos; at = s.find('{', at + 1))
+      if (at + 2 < s.size() && s[at + 2] == '}') out.insert(s.substr(at, 3));
+    return out;
+  };
+  for (const auto& [key, row] : RefLanguage::cacheMap)
+    for (const auto& [code, name] : LanguageMgr::Codes()) {
+      const std::string& cell = row->Column(code);
+      EXPECT_FALSE(cell.empty()) << name << ": " << key;
+      EXPECT_EQ(placeholders(cell), placeholders(key)) << name << ": " << key << " -> " << cell;
+    }
   lang.curLang = 40;
   EXPECT_EQ(RefLanguage::GetValueParam("Level {0}", {"12"}), "第12关");
   lang.curLang = 15;
   EXPECT_EQ(RefLanguage::GetValue("Try again\n+5moves"), "Nochmal\n+5 Züge");
-  lang.curLang = 22;  // no Japanese texts yet: English
-  EXPECT_EQ(RefLanguage::GetValue("No Ad Ready!"), "No Ad Ready!");
+  lang.curLang = 22;
+  EXPECT_EQ(RefLanguage::GetValueParam("Level {0}", {"3"}), "レベル3");
 }
 
 }  // namespace

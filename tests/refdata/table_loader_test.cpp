@@ -105,7 +105,8 @@ TEST_F(TableLoader, MissingShopFileLeavesTheStoreEmpty) {
   RefDataMgr::Instance().InitBasic();
   EXPECT_TRUE(RefShop::cacheMap.empty());
   EXPECT_EQ(RefDataMgr::pendings(), 0);
-  EXPECT_EQ(Errors(), std::vector<std::string>{"Failed Load_RefData from refdata/shop"});
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"Failed Load_RefData from refdata/shop",
+                                                "Failed Load_RefData from refdata/language"}));
   EXPECT_TRUE(logs.Contains(engine::LogLevel::Info, "LoadTable:<shop> start ..."));
   EXPECT_TRUE(logs.Contains(engine::LogLevel::Info, "LoadTable:<shop> end !!! cnt:0"));
 }

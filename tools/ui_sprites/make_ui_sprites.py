@@ -172,6 +172,26 @@ def levels_icon(c):
     return [rounded_rect(c + dx * 34, c + dy * 34, 14, 14, 4) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
 
 
+def gear_icon(c):
+    """Eight square teeth round a wheel; the hole is painted in the button's colour after it."""
+    pts = []
+    for i in range(8):
+        base = i * 45
+        for deg, r in ((base - 13, 40), (base - 9, 54), (base + 9, 54), (base + 13, 40)):
+            a = math.radians(deg)
+            pts.append((c + r * math.cos(a), c - r * math.sin(a)))
+    return [polygon(pts)]
+
+
+def gear_button():
+    fill = (120, 128, 160, 255)
+    s = 192
+    c = s / 2
+    light = tuple(min(255, v + 28) for v in fill[:3]) + (255,)
+    save("btn_settings", s, s, [(circle(c, c, 90), DARK), (circle(c, c, 82), fill), (circle(c, c - 6, 70), light)]
+         + [(f, WHITE) for f in gear_icon(c)] + [(circle(c, c, 17), light)])
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
     round_button("btn_rotate", (62, 150, 235, 255), rotate_icon)
@@ -180,6 +200,7 @@ def main():
     round_button("btn_hint", (250, 196, 40, 255), hint_icon)
     round_button("btn_undo", (150, 110, 220, 255), undo_icon)
     round_button("btn_levels", (70, 170, 200, 255), levels_icon)
+    gear_button()
 
     # Count badge and the "watch an ad" badge that replaces the count at zero.
     save("badge", 96, 96, [(circle(48, 48, 44), WHITE), (circle(48, 48, 38), (226, 62, 70, 255))])

@@ -308,6 +308,14 @@ class SdlFrontEnd final : public FrontEnd {
     SDL_Rect clip{int(std::floor(vp.x)), int(std::floor(vp.y)), int(std::ceil(vp.w)), int(std::ceil(vp.h))};
     SDL_RenderSetClipRect(renderer_, &clip);
 
+    if (overlaySource_.hanRegion && ui_) ui_->text().SetHanRegion(overlaySource_.hanRegion());
+    if (overlaySource_.languageSample && overlaySource_.languageUndrawable && ui_ && ui_->text().ready()) {
+      std::string sample = overlaySource_.languageSample();
+      if (sample != checkedSample_) {
+        checkedSample_ = sample;
+        if (!ui_->text().MissingGlyphs(sample).empty()) overlaySource_.languageUndrawable();
+      }
+    }
     scene_.Collect(*engine_);
     auto canvases = engine::Canvas::CanvasesInDrawOrder();
     std::unordered_set<engine::Canvas*> drawn;
@@ -460,6 +468,7 @@ class SdlFrontEnd final : public FrontEnd {
   std::shared_ptr<MixerAudio> audio_;
   engine::Ref<SdkOverlay> overlay_;
   OverlaySource overlaySource_;
+  std::string checkedSample_;  // the language text last checked against the fonts
   int tickHook_ = 0;
   bool presentEveryTick_ = false;
   bool vsync_ = false;

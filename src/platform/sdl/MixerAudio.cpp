@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/log.h"
 
@@ -15,7 +19,30 @@ constexpr int kChannels = 32;
 int MixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
+// Whether an output could exist: a sound server's socket, or a sound card. Without either, SDL's
+// ALSA probe prints a screenful of errors for nothing, so we do not ask it. A driver the user
+// chose with SDL_AUDIODRIVER is always tried.
+bool MixerAudio::OutputLikely() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;
+  if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    for (const char* sock : {"pulse/native", "pipewire-0"})
+      if (fs::exists(fs::path(run) / sock, ec)) return true;
+  }
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  if (cards && std::getline(cards, first) && !first.empty() && first.find("no soundcards") == std::string::npos)
+    return true;
+  return false;
+}
+
 std::shared_ptr<MixerAudio> MixerAudio::Open(std::string* why) {
+  if (!OutputLikely()) {
+    if (why) *why = "no sound card or sound server";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (why) *why = SDL_GetError();
     return nullptr;

@@ -17,6 +17,8 @@ class MixerAudio : public engine::AudioBackend {
  public:
   // Opens the default output device; null when there is none (the game stays silent).
   static std::shared_ptr<MixerAudio> Open(std::string* why = nullptr);
+  // A sound card or sound server seems to be there (checked without opening anything).
+  static bool OutputLikely();
   ~MixerAudio() override;
 
   void Play(uint64_t source, const std::shared_ptr<engine::AudioClip>& clip, float volume, bool loop,

@@ -91,7 +91,7 @@ void SdkOverlay::Build() {
   auto title = Rect("Title", ad, {0.5f, 1}, {0.5f, 1}, {1000, 140}, {0, -330});
   adTitle_ = Label("Text", &title->transform(), "Test ad", 72, white, true);
   auto video = Panel("Video", ad, {900, 506}, {0, 120}, {0.22f, 0.5f, 0.92f, 1});
-  Label("Text", &video->transform(), "Hexodus test ads", 60, white, true);
+  fixedTexts_.emplace_back(Label("Text", &video->transform(), "Hexodus test ads", 60, white, true), "Hexodus test ads");
   auto count = Rect("Countdown", ad, {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 160}, {0, -300});
   adCountdown_ = Label("Text", &count->transform(), "", 50, {0.85f, 0.88f, 0.95f, 1});
   auto close = Rect("Close", ad, {1, 1}, {1, 1}, {150, 150}, {-110, -110});
@@ -108,24 +108,30 @@ void SdkOverlay::Build() {
   auto panel = Panel("Panel", cf, {920, 820}, {0, 0}, {0.99f, 0.98f, 0.95f, 1});
   auto* p = &panel->transform();
   auto head = Rect("Title", p, {0, 1}, {1, 1}, {-60, 140}, {0, -100});
-  Label("Text", &head->transform(), "Your privacy", 64, ink, true);
+  fixedTexts_.emplace_back(Label("Text", &head->transform(), "Your privacy", 64, ink, true), "Your privacy");
   auto body = Rect("Body", p, {0, 0.5f}, {1, 0.5f}, {-120, 300}, {0, 60});
-  Label("Text", &body->transform(),
-                        "This game shows ads. May they be chosen with what is known about how you play? "
-                        "You can change your mind later.",
-                        42, {0.3f, 0.32f, 0.4f, 1});
-  Button("Accept", p, {360, 140}, {-200, -270}, {0.34f, 0.75f, 0.4f, 1}, "Accept", white, [this] {
-    if (source_.acceptConsent) source_.acceptConsent();
-  });
-  Button("Decline", p, {360, 140}, {200, -270}, {0.6f, 0.62f, 0.68f, 1}, "Decline", white, [this] {
-    if (source_.declineConsent) source_.declineConsent();
-  });
+  const std::string bodyKey =
+      "This game shows ads. May they be chosen with what is known about how you play? You can change your mind later.";
+  fixedTexts_.emplace_back(Label("Text", &body->transform(), bodyKey, 42, {0.3f, 0.32f, 0.4f, 1}), bodyKey);
+  {
+    auto b = Button("Accept", p, {360, 140}, {-200, -270}, {0.34f, 0.75f, 0.4f, 1}, "Accept", white, [this] {
+      if (source_.acceptConsent) source_.acceptConsent();
+    });
+    if (auto* t = b->transform().Find("Text")) fixedTexts_.emplace_back(t->gameObject()->GetComponent<engine::Text>(), "Accept");
+  }
+  {
+    auto b = Button("Decline", p, {360, 140}, {200, -270}, {0.6f, 0.62f, 0.68f, 1}, "Decline", white, [this] {
+      if (source_.declineConsent) source_.declineConsent();
+    });
+    if (auto* t = b->transform().Find("Text")) fixedTexts_.emplace_back(t->gameObject()->GetComponent<engine::Text>(), "Decline");
+  }
   consent_->SetActive(false);
 
   // The banner, along the bottom.
   banner_ = Rect("TestBanner", root, {0, 0}, {1, 0}, {0, 150}, {0, 0}, {0.5f, 0});
   banner_->AddComponent<engine::Image>()->color = {0.16f, 0.17f, 0.24f, 0.95f};
-  Label("Text", &banner_->transform(), "Test banner ad", 44, {0.9f, 0.92f, 1, 1});
+  fixedTexts_.emplace_back(Label("Text", &banner_->transform(), "Test banner ad", 44, {0.9f, 0.92f, 1, 1}),
+                           "Test banner ad");
   banner_->SetActive(false);
 
   // The SDK's frame-rate label, placed in screen pixels from the top left.
@@ -138,19 +144,36 @@ void SdkOverlay::Build() {
 
 void SdkOverlay::Start() { Build(); }
 
+std::string SdkOverlay::Tr(const std::string& key, const std::vector<std::string>& args) const {
+  if (source_.text) return source_.text(key, args);
+  std::string s = key;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string mark = "{" + std::to_string(i) + "}";
+    for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at + args[i].size()))
+      s.replace(at, mark.size(), args[i]);
+  }
+  return s;
+}
+
 void SdkOverlay::LateUpdate() {
   OverlayState st = source_.state ? source_.state() : OverlayState{};
   if (ad_ && ad_->activeSelf() != st.adVisible) ad_->SetActive(st.adVisible);
   if (st.adVisible) {
     int left = int(std::ceil(std::max(0.0, st.adSecondsLeft)));
-    adTitle_->SetText(st.adRewarded ? "Rewarded test ad" : "Test ad");
+    adTitle_->SetText(Tr(st.adRewarded ? "Rewarded test ad" : "Test ad"));
+    std::string secs = std::to_string(left);
     if (st.adRewarded)
-      adCountdown_->SetText(st.adRewardEarned ? "Reward earned: close to collect it"
-                                              : fmt::format("Reward in {} s (closing now gives none)", left));
+      adCountdown_->SetText(st.adRewardEarned ? Tr("Reward earned: close to collect it")
+                                              : Tr("Reward in {0} s (closing now gives none)", {secs}));
     else
-      adCountdown_->SetText(left > 0 ? fmt::format("The ad ends in {} s", left) : "Close the ad to go on");
+      adCountdown_->SetText(left > 0 ? Tr("The ad ends in {0} s", {secs}) : Tr("Close the ad to go on"));
   }
   if (consent_ && consent_->activeSelf() != st.consentVisible) consent_->SetActive(st.consentVisible);
+  for (auto& [label, key] : fixedTexts_)
+    if (label) {
+      std::string t = Tr(key);
+      if (label->text() != t) label->SetText(t);
+    }
 
   auto canvas = gameObject()->GetComponent<engine::Canvas>();
   float scale = canvas ? canvas->scaleFactor() : 1.0f;

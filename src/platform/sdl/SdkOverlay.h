@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -37,6 +39,14 @@ struct OverlaySource {
   std::function<void()> closeAd;
   std::function<void()> acceptConsent;
   std::function<void()> declineConsent;
+  // The player's-language text of an English key with {0}, {1}, ... filled in; without it the
+  // key itself is shown, filled in.
+  std::function<std::string(const std::string& key, const std::vector<std::string>& args)> text;
+  // The forms Han characters take in the player's language: "JP", "KR", "SC" or "TC".
+  std::function<std::string()> hanRegion;
+  // A text of the player's language, and what to do when the fonts cannot draw it (show English).
+  std::function<std::string()> languageSample;
+  std::function<void()> languageUndrawable;
 };
 
 class SdkOverlay : public engine::ComponentT<SdkOverlay> {
@@ -50,6 +60,9 @@ class SdkOverlay : public engine::ComponentT<SdkOverlay> {
 
  private:
   void Build();
+  std::string Tr(const std::string& key, const std::vector<std::string>& args = {}) const;
+  // Labels whose text is a fixed key, shown again in the current language every frame.
+  std::vector<std::pair<engine::Ref<engine::Text>, std::string>> fixedTexts_;
   OverlaySource source_;
   engine::Ref<engine::GameObject> ad_, consent_, banner_, fpsLabel_;
   engine::Ref<engine::Text> adTitle_, adCountdown_, fpsText_;

@@ -334,7 +334,7 @@ void UiRenderer::DrawText(engine::Text& t, const Quad& q, float w, float h, floa
                           const std::vector<TextEffect>& effects, DrawList& out) {
   if (!text_.ready() || w < 1 || h < 1 || t.text().empty()) return;
   float boxW = w * pxPerUnit, boxH = h * pxPerUnit;
-  std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", t.text(), t.font, t.fontSize,
+  std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", text_.hanRegion(), t.text(), t.font, t.fontSize,
                                 int(t.fontStyle), int(t.alignment), t.lineSpacing, t.supportRichText,
                                 t.resizeTextForBestFit, t.resizeTextMinSize, t.resizeTextMaxSize,
                                 int(t.horizontalOverflow), int(t.verticalOverflow), boxW, boxH, t.color.r,
@@ -358,7 +358,7 @@ void UiRenderer::DrawText(engine::Text& t, const Quad& q, float w, float h, floa
     if (!glyphs) continue;
     Color c{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a};
     // The piece with its effects, in its colours, as one picture: one fast copy to draw.
-    std::string pk = fmt::format("text:{}|{}|{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}{}", p.family, p.style, p.px, p.text, c.r,
+    std::string pk = fmt::format("text:{}|{}|{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}{}", p.file, p.synth, p.px, p.text, c.r,
                                  c.g, c.b, c.a, fx);
     SDL_Texture* tex = pictures_.Get(pk, [&]() -> SDL_Surface* {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, glyphs->w + 2 * mx, glyphs->h + 2 * my, 32,

@@ -74,6 +74,16 @@ void ConsentMgr::OnConsentComplete(const std::optional<std::string>& error) {
   InitializeGoogleMobileAds();
 }
 
+void ConsentMgr::ShowPrivacyOptions() {
+  engine::Log::Info("Privacy options form shown");
+  Platform_().ShowPrivacyOptionsForm([](std::optional<sdk_services::FormError> error) {
+    if (error)
+      engine::Log::Error("Privacy options form failed: " + error->Message);
+    else
+      engine::Log::Info(std::string("Privacy options updated: ") + sdk_services::ToString(Platform_().GetConsentStatus()));
+  });
+}
+
 void ConsentMgr::InitializeGoogleMobileAds() {
   if (_isInitialized.has_value()) return;
   _isInitialized = false;

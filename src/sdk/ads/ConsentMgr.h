@@ -23,6 +23,8 @@ class ConsentMgr : public Singleton<ConsentMgr> {
   void OnConsentInfoUpdated(const std::optional<sdk_services::FormError>& updateError);
   void OnConsentComplete(const std::optional<std::string>& error);
   void InitializeGoogleMobileAds();
+  // Opens the consent form again from the game's settings, so the player can change the answer.
+  void ShowPrivacyOptions();
 
   bool adsStarted() const { return _isInitialized.has_value(); }
 

@@ -47,11 +47,24 @@ void LocalConsentPlatform::LoadAndShowConsentFormIfRequired(ConsentCallback onDi
   pendingForm_ = std::move(onDismissed);
 }
 
+void LocalConsentPlatform::ShowPrivacyOptionsForm(ConsentCallback onDismissed) {
+  // An answer still pending keeps its own callback; the form is simply shown (again).
+  if (form_.visible) {
+    MainThread().Post([cb = std::move(onDismissed)] {
+      if (cb) cb(std::nullopt);
+    });
+    return;
+  }
+  form_.visible = true;
+  pendingForm_ = std::move(onDismissed);
+}
+
 void LocalConsentPlatform::Answer(bool accepted) {
   if (!form_.visible) return;
   form_.visible = false;
   engine::Prefs::Get().SetInt(kChoiceKey, accepted ? 1 : 0);
-  Store(ConsentStatus::Obtained);
+  // A region that asks for no consent stays one; the choice is still kept for the ad network.
+  if (GetConsentStatus() != ConsentStatus::NotRequired) Store(ConsentStatus::Obtained);
   MainThread().Post([cb = std::move(pendingForm_)] {
     if (cb) cb(std::nullopt);
   });

@@ -33,6 +33,11 @@ class ConsentPlatform {
   // Shows the form when the status says one is needed; the callback runs once it is dismissed
   // (at once, on the next frame, when no form is needed).
   virtual void LoadAndShowConsentFormIfRequired(ConsentCallback onDismissed) = 0;
+  // Shows the form again so the player can change an earlier answer (the game's privacy
+  // choices); the callback runs once it is dismissed. A platform without one answers at once.
+  virtual void ShowPrivacyOptionsForm(ConsentCallback onDismissed) {
+    if (onDismissed) onDismissed(std::nullopt);
+  }
 };
 
 // Whether this region asks for consent.
@@ -54,6 +59,7 @@ class LocalConsentPlatform : public ConsentPlatform, public std::enable_shared_f
   ConsentStatus GetConsentStatus() override;
   void Update(const ConsentRequestParameters& request, ConsentCallback onUpdated) override;
   void LoadAndShowConsentFormIfRequired(ConsentCallback onDismissed) override;
+  void ShowPrivacyOptionsForm(ConsentCallback onDismissed) override;
 
   ConsentRule rule() const { return rule_; }
   void SetRule(ConsentRule r) { rule_ = r; }
@@ -89,6 +95,11 @@ class FakeConsentPlatform : public ConsentPlatform {
     ++formsShown;
     pendingForm = std::move(onDismissed);
   }
+  void ShowPrivacyOptionsForm(ConsentCallback onDismissed) override {
+    ++optionsShown;
+    pendingForm = std::move(onDismissed);
+  }
+  int optionsShown = 0;
   // Test side: deliver the refresh's answer (the status becomes `s` when it succeeds).
   void AnswerUpdate(std::optional<FormError> error, ConsentStatus s) {
     if (!error) status = s;

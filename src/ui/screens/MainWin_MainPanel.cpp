@@ -41,6 +41,7 @@ MainWin_MainPanel::MainWin_MainPanel(engine::GameObject* mainPanel) {
   removeAdsTips = screens::FindObject(go, "btnRemove/tips/ads", kMainWinMainPanelOwner);
   removeSelectTips = screens::FindObject(go, "btnRemove/SelectTips", kMainWinMainPanelOwner);
   btnRestart = screens::FindControl<engine::Button>(go, "btnRestart", kMainWinMainPanelOwner);
+  btnSettings = screens::FindControl<engine::Button>(go, "btnSettings", kMainWinMainPanelOwner);
   txtItemTips = screens::FindControl<engine::Text>(go, "txtItemTips", kMainWinMainPanelOwner);
   btnHint = screens::FindControl<engine::Button>(go, "btnHint", kMainWinMainPanelOwner);
   txtHintCountTips = screens::FindControl<engine::Text>(go, "btnHint/tips/Text", kMainWinMainPanelOwner);
@@ -74,6 +75,7 @@ void MainWin_MainPanel::InitMsg() {
   HelpMgr::Instance().SetTipSink([](const std::string& text) {
     if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
   });
+  settingsClick_ = screens::AddClick(btnSettings, [] { WindowMgr::Instance().OpenWindow("SettingWindow"); });
 
   Send::RegisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::RegisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
@@ -106,6 +108,7 @@ void MainWin_MainPanel::ClearMsg() {
   screens::RemoveClick(btnUndo, undoClick_);
   screens::RemoveClick(btnLevels, levelsClick_);
   HelpMgr::Instance().SetUndoListener(nullptr);
+  screens::RemoveClick(btnSettings, settingsClick_);
   Send::UnregisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::UnregisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
   Send::UnregisterMsg(SendType::MoveCountChange, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));

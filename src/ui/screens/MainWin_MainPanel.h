@@ -41,6 +41,7 @@ class MainWin_MainPanel {
   engine::Ref<engine::GameObject> removeAdsTips;       // "btnRemove/tips/ads"
   engine::Ref<engine::GameObject> removeSelectTips;    // "btnRemove/SelectTips"
   engine::Ref<engine::Button> btnRestart;              // "btnRestart"
+  engine::Ref<engine::Button> btnSettings;             // "btnSettings": opens the settings window
   engine::Ref<engine::Text> txtItemTips;               // "txtItemTips"
   engine::Ref<engine::Button> btnHint;                 // "btnHint"
   engine::Ref<engine::Text> txtHintCountTips;          // "btnHint/tips/Text"
@@ -74,7 +75,7 @@ class MainWin_MainPanel {
  private:
   void OnClickItem(GameItemType type, const char* adName);
   int CountOf(GameItemType type) const;
-  engine::ListenerId rotationClick_ = 0, removeClick_ = 0, restartClick_ = 0;
+  engine::ListenerId rotationClick_ = 0, removeClick_ = 0, restartClick_ = 0, settingsClick_ = 0;
   engine::ListenerId hintClick_ = 0, undoClick_ = 0, levelsClick_ = 0;
   bool joined_ = false;
 };

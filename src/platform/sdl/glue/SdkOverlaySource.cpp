@@ -1,5 +1,9 @@
 #include "platform/sdl/glue/SdkOverlaySource.h"
 
+#include "core/Send.h"
+#include "engine/log.h"
+#include "refdata/LanguageMgr.h"
+#include "refdata/RefLanguage.h"
 #include "sdk/CVSDKBundleBehaviour.h"
 #include "sdk/services/ConsentPlatform.h"
 #include "sdk/services/LocalAdNetwork.h"
@@ -40,6 +44,25 @@ OverlaySource SdkOverlaySource() {
   };
   src.declineConsent = [] {
     if (auto* c = sdk_services::LocalConsent()) c->Decline();
+  };
+  src.hanRegion = [] {
+    switch (LanguageMgr::Instance().CurLang()) {
+      case 22: return std::string("JP");
+      case 23: return std::string("KR");
+      case 41: return std::string("TC");
+      default: return std::string("SC");
+    }
+  };
+  src.languageSample = [] { return RefLanguage::GetValue("Settings") + RefLanguage::GetValue("Language"); };
+  src.languageUndrawable = [] {
+    int lang = LanguageMgr::Instance().CurLang();
+    if (RefLanguage::englishInsteadOf == lang) return;
+    engine::Log::Error("No font draws the texts of " + LanguageMgr::ToCode(lang) + "; they show in English");
+    RefLanguage::englishInsteadOf = lang;
+    Send::SendMsg(SendType::LangChange);  // every label again, in English
+  };
+  src.text = [](const std::string& key, const std::vector<std::string>& args) {
+    return RefLanguage::GetValueParam(key, args);
   };
   return src;
 }
