@@ -11,6 +11,7 @@
 #include "app/progress_cli.h"
 #include "app/script.h"
 #include "core/GameHost.h"
+#include "engine/clipboard.h"
 #include "engine/paths.h"
 #include "engine/prefs.h"
 #include "refdata/LanguageMgr.h"
@@ -168,8 +169,19 @@ int main(int argc, char** argv) {
 
   // The front end: a window, or offscreen drawing when a headless run may take screenshots.
   struct ScriptCommandGuard {
-    ~ScriptCommandGuard() { PlayDriver::SetScriptCommand("screenshot", nullptr); }
+    ~ScriptCommandGuard() {
+      PlayDriver::SetScriptCommand("screenshot", nullptr);
+      PlayDriver::SetScriptCommand("clipboard", nullptr);
+    }
   } scriptCommandGuard;
+  // Text copied elsewhere (a progress code for the settings window's Import).
+  PlayDriver::SetScriptCommand("clipboard", [](const std::string& text, std::string& why) {
+    if (!engine::engine().Get<engine::Clipboard>().SetText(text)) {
+      why = "the clipboard refused the text";
+      return false;
+    }
+    return true;
+  });
   bool screenshotFailed = false;
 #ifdef HEXODUS_HAVE_SDL
   std::unique_ptr<platform::FrontEnd> frontEnd;

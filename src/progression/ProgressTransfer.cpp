@@ -40,6 +40,7 @@ constexpr Carried kFixed[] = {
     {SaveKeys::OPEN_VIRATE, 0, 1, ""},
     {SaveKeys::USE_ITEM_ID, 0, 1'000'000, ""},
     {SaveKeys::CUR_LANGUAGE, 0, 1'000, ""},
+    {"OpenSound", 0, 1, ""},  // the sound effects' switch beside the music's
 };
 constexpr int kFixedCount = int(std::size(kFixed));
 // Best results: "LevelBestMoves" + map, carried as "b" + map.
@@ -170,6 +171,8 @@ Reading Read(const std::string& text) {
     line.erase(0, line.find_first_not_of(" \t\r"));
     line.erase(line.find_last_not_of(" \t\r") + 1);
     if (line.rfind("HX", 0) == 0) {
+      // Spaces are layout (the settings window shows the code with them so it wraps).
+      std::erase_if(line, [](char c) { return c == ' ' || c == '\t'; });
       code = line;
       break;
     }

@@ -14,6 +14,7 @@
 
 #include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/clipboard.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -31,6 +32,23 @@ namespace platform {
 
 namespace {
 namespace fs = std::filesystem;
+
+// The desktop's clipboard; only reachable while SDL's video part is up (a window is open).
+class SdlClipboard final : public engine::ClipboardBackend {
+ public:
+  bool SetText(const std::string& text) override {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    engine::Log::Warning(fmt::format("Front end: cannot copy to the clipboard: {}", SDL_GetError()));
+    return false;
+  }
+  std::optional<std::string> GetText() override {
+    char* text = SDL_GetClipboardText();  // "" (never null) when empty or on failure
+    if (!text) return std::nullopt;
+    std::string out = text;
+    SDL_free(text);
+    return out;
+  }
+};
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUiLayer = 5;
@@ -136,6 +154,7 @@ class SdlFrontEnd final : public FrontEnd {
       if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) == 0 && dpi > 0)
         e.Get<engine::Screen>().SetDpi(dpi);
       SetIcon(e);
+      e.Get<engine::Clipboard>().SetBackend(std::make_shared<SdlClipboard>());
       if (!options_.mute) {
         std::string why;
         audio_ = MixerAudio::Open(&why);
@@ -163,6 +182,7 @@ class SdlFrontEnd final : public FrontEnd {
     tickHook_ = 0;
     if (audio_) engine_->Get<engine::Audio>().SetBackend(nullptr);
     audio_.reset();
+    if (window_) engine_->Get<engine::Clipboard>().SetBackend(nullptr);
     engine_ = nullptr;
   }
 
