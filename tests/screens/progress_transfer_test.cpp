@@ -7,6 +7,7 @@
 #include "engine/clipboard.h"
 #include "gameflow/HelpMgr.h"
 #include "progression/ProgressTransfer.h"
+#include "progression/SettingsMgr.h"
 #include "screens_fixture.h"
 #include "ui/screens/SettingWindow.h"
 
@@ -40,6 +41,8 @@ class ProgressTransferTest : public ScreensTest {
 TEST_F(ProgressTransferTest, ExportedProgressImportedInAFreshGameGoesOnAtTheSameLevelWithTheSameItems) {
   Seed(14, 3, 2, 1);
   store->SetInt("LevelBestMoves5", 4);
+  store->SetInt("OpenMusic", 0);
+  store->SetInt("OpenSound", 0);
   Boot({}, store);
   OpenSettings();
   ASSERT_TRUE(TapUi("SettingWindow", "panel/progressRow/btnExport"));
@@ -83,6 +86,8 @@ TEST_F(ProgressTransferTest, ExportedProgressImportedInAFreshGameGoesOnAtTheSame
   EXPECT_EQ(Count(GameItemType::Rotate), 3);
   EXPECT_EQ(Count(GameItemType::Clear), 2);
   EXPECT_EQ(HelpMgr::Instance().HintStock(), 1);
+  EXPECT_FALSE(SettingsMgr::Instance().OpenMusic());  // the switches came along
+  EXPECT_FALSE(SettingsMgr::Instance().OpenSound());
   // The game plays on from there: a relaunch on the same store is on level 14 too.
   Boot({}, store);
   EXPECT_EQ(gm().level_Total, 14);
@@ -100,13 +105,14 @@ TEST_F(ProgressTransferTest, ABadCodeOrAnEmptyClipboardSaysWhyAndChangesNothing)
   } cases[] = {
       {"", "Copy a progress code first, then tap Import progress."},
       {"hello there", "This is not a Hexodus progress code."},
+      {std::string(100'000, 'x') + "\n" + good, "This is not a Hexodus progress code."},  // a huge paste
       {edited, "This progress code is damaged or incomplete. Copy it again in full."},
       {good.substr(0, good.size() - 3), "This progress code is damaged or incomplete. Copy it again in full."},
       {"HX7.0=3.00000000", "This progress comes from a newer version of Hexodus. Update the game to import it."},
   };
   OpenSettings();
   for (auto& c : cases) {
-    SCOPED_TRACE(c.clipboard);
+    SCOPED_TRACE(c.clipboard.substr(0, 80));
     clipboard().SetText(c.clipboard);
     auto before = store->values();
     ASSERT_TRUE(TapUi("SettingWindow", "panel/progressRow/btnImport"));

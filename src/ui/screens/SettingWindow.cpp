@@ -194,6 +194,12 @@ void SettingWindow::ImportProgress() {
     ShowTransfer(TransferStep::Error, "Copy a progress code first, then tap Import progress.");
     return;
   }
+  // Whatever else was copied last can be huge; no code of ours is anywhere near this.
+  constexpr size_t kMaxPaste = 64 * 1024;
+  if (text.size() > kMaxPaste) {
+    ShowTransfer(TransferStep::Error, "This is not a Hexodus progress code.");
+    return;
+  }
   transfer.reading = ProgressTransfer::Read(text);
   if (!transfer.reading.ok) {
     engine::Log::Info("Progress code refused: " + transfer.reading.error);
