@@ -178,6 +178,8 @@ row "solver: the check's searches over all maps" "BM_SolverCheckAllMaps/repeats:
 row "solver: autoplay's searches over all maps" "BM_SolverAutoplayAllMaps/repeats:5" real_time "ms" "(reported)"
 row "solver: the check's searches on the map with the most states" "BM_SolverHardestMap/repeats:5" real_time "ms" "(reported)"
 row "solver states per second on it" "BM_SolverHardestMap/repeats:5" "states/s" "/s" "(reported)"
+row "hint search, slowest map start (searched at rest)" "BM_HintAtStart_WorstMap/repeats:5" real_time "ms" "(reported)"
+row "hint search, slowest board after a wasted move" "BM_HintAfterWastedMove_WorstMap/repeats:5" real_time "ms" "(reported)"
 row "shop table: text to records" "BM_TableShop/repeats:5" real_time "µs" "(reported)"
 row "sign-in table: text to records" "BM_TableSign/repeats:5" real_time "µs" "(reported)"
 row "task table: text to records" "BM_TableTask/repeats:5" real_time "µs" "(reported)"

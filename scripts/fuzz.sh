@@ -8,7 +8,7 @@
 #   scripts/fuzz.sh -f 4 script          one target fuzzed by four processes (libFuzzer -fork);
 #                                        the executions are counted over all of them
 #
-# Targets: table leveldata levelsource prefab scene settings savelist script picture (fuzz/<t>_fuzz.h
+# Targets: table leveldata levelsource prefab scene settings savelist script picture progress (fuzz/<t>_fuzz.h
 # says what each one reads). FUZZ_JOBS sets the build parallelism (default 4).
 #
 # The committed seeds in fuzz/<t>_corpus/ are only read; inputs the fuzzer finds go to
@@ -34,7 +34,7 @@ while getopts "n:p:f:h" opt; do
   esac
 done
 shift $((OPTIND - 1))
-all=(table leveldata levelsource prefab scene settings savelist script picture)
+all=(table leveldata levelsource prefab scene settings savelist script picture progress)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 for t in "${targets[@]}"; do

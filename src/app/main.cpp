@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/progress_cli.h"
 #include "cli/option_checks.h"
 #include "driver/script.h"
 #include "core/GameHost.h"
+#include "engine/clipboard.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/prefs.h"
@@ -112,6 +114,15 @@ int main(int argc, char** argv) {
                  "prints \"autoplay: won K/N levels\" and fails unless all were won")
       ->check(options::WholeAtLeast(0));
 
+  ProgressOptions progress;
+  app.add_option("--export-progress", progress.exportFile,
+                 "Write the player's progress (levels, items, hints, best results, settings) to FILE and print it "
+                 "as a code to copy, then exit");
+  app.add_option("--import-progress", progress.importFile,
+                 "Read progress from FILE (a file or a pasted code), show it, and after a \"y\" on the input "
+                 "replace the stored progress with it in one step, then exit; a damaged or foreign file changes "
+                 "nothing");
+
   std::string language;
   app.add_option("--language", language,
                  "Play in this language and keep it as the player's choice: " + LanguageMgr::CodeList());
@@ -158,6 +169,7 @@ int main(int argc, char** argv) {
                  LanguageMgr::CodeList().c_str());
     return ExitCode::Usage;
   }
+  if (progress.any()) return RunProgressOptions(progress, cfg.dataDir, stdin);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   cfg.stopRequested = [] { return g_stop != 0; };
@@ -184,8 +196,19 @@ int main(int argc, char** argv) {
 
   // The front end: a window, or offscreen drawing when a headless run may take screenshots.
   struct ScriptCommandGuard {
-    ~ScriptCommandGuard() { PlayDriver::SetScriptCommand("screenshot", nullptr); }
+    ~ScriptCommandGuard() {
+      PlayDriver::SetScriptCommand("screenshot", nullptr);
+      PlayDriver::SetScriptCommand("clipboard", nullptr);
+    }
   } scriptCommandGuard;
+  // Text copied elsewhere (a progress code for the settings window's Import).
+  PlayDriver::SetScriptCommand("clipboard", [](const std::string& text, std::string& why) {
+    if (!engine::engine().Get<engine::Clipboard>().SetText(text)) {
+      why = "the clipboard refused the text";
+      return false;
+    }
+    return true;
+  });
   bool screenshotFailed = false;
 #ifdef HEXODUS_HAVE_SDL
   std::unique_ptr<platform::FrontEnd> frontEnd;

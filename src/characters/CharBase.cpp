@@ -16,6 +16,7 @@
 #include "engine/media.h"
 #include "engine/physics.h"
 #include "gameflow/GameMgr.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/TutorialMgr.h"
 
@@ -152,6 +153,7 @@ void CharBase::Click() {
   }
 
   if (moveAction && Trans) {
+    HelpMgr::Instance().NoteAction();
     gm.ChangeClickCount(-1);
     CheckWin();
     auto action = moveAction;
@@ -190,6 +192,7 @@ void CharBase::ApplySelectedItem(int tutorialMap, Vector2Int tutorialTile) {
     item->SetItemCount(item->ItemCount() - 1);
   }
   gm.clickType = ClickedItemType::Character;
+  HelpMgr::Instance().NoteAction();
   if (item->itemType == GameItemType::Rotate)
     Item_Rotate();
   else

@@ -78,9 +78,13 @@ void Char_Blue::Hit(std::function<void()> CallBack) {
   if (charInfo->charType != CharType::Blue) return;
   charInfo->charType = CharType::White;
   GameSound::Play(GameSound::Thaw);
+  TurnWhite();
+  charMoveProxy->FlashModel(1, 0.4f, 0.0f, FlashType::Main);
+}
+
+void Char_Blue::TurnWhite() {
   if (char_Ani) char_Ani->SetInteger("CharType", 1);
   if (renderer) renderer->SetMaterial(WhiteMaterial());
-  charMoveProxy->FlashModel(1, 0.4f, 0.0f, FlashType::Main);
 }
 
 // ---------------------------------------------------------------- red
@@ -116,6 +120,13 @@ void Char_Red::ChangeToRide() {
   if (rideModel) rideModel->SetActive(true);
   if (rideAnimator) rideAnimator->SetInteger("CharType", 2);
   if (renderer) renderer->SetMaterial(WhiteMaterial());
+}
+
+void Char_Red::Mount(std::shared_ptr<CharInfo> rider) {
+  if (!rider) return;
+  rideCharInfo = std::move(rider);
+  isRide = true;
+  ChangeToRide();
 }
 
 bool Char_Red::Refuse() {

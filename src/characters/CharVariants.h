@@ -22,6 +22,8 @@ class Char_Blue : public CharBase {
   void SetData(std::shared_ptr<CharInfo> _charInfo) override;
   void Click() override;
   void Hit(std::function<void()> CallBack) override;
+  // Now a white character: the body, and the animator's colour.
+  void TurnWhite();
 };
 
 class Char_Red : public CharBase {
@@ -44,6 +46,8 @@ class Char_Red : public CharBase {
   bool Move_Stop(const MoveObjs& objs) override;
   // The look of a red character carrying its passenger.
   void ChangeToRide();
+  // Carries `rider` from now on, as after a finished mount (undo puts boards back this way).
+  void Mount(std::shared_ptr<CharInfo> rider);
 
  private:
   // Refuses a mount: the red character is free again and forgets the provisional passenger.

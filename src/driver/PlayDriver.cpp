@@ -23,6 +23,7 @@
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 #include "gameflow/GameMgr.h"
+#include "gameflow/LiveBoard.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/ResultWindows.h"
 #include "ui/BaseWindow.h"
@@ -208,17 +209,7 @@ void PlayDriver::Wait(float seconds) {
   if (seconds > 0) host_.RunSeconds(seconds);
 }
 
-bool PlayDriver::BoardIdle() {
-  auto& gm = GameMgr::Instance();
-  if (!gm.CanClick() || gm.LosePending()) return false;
-  auto& view = MapViewMgr::Instance().curLevelView;
-  if (!view) return true;
-  for (auto& c : view->charViews) {
-    if (c->IsAnimating()) return false;
-    if (c->charInfo && c->charInfo->charStatus != CharStatus::Hide && !c->charInfo->CanClick) return false;
-  }
-  return true;
-}
+bool PlayDriver::BoardIdle() { return LiveBoard::AtRest(); }
 
 bool PlayDriver::WaitIdle() {
   auto& e = engine::engine();
@@ -318,33 +309,7 @@ bool PlayDriver::RunScript(const std::string& text, std::string& error, bool* qu
 
 // ---------------------------------------------------------------- autoplay
 
-std::optional<PlayDriver::SimBoard> PlayDriver::CurrentBoard() {
-  auto& view = MapViewMgr::Instance().curLevelView;
-  if (!view || !view->levelInfo) return std::nullopt;
-  const LevelInfo& info = *view->levelInfo;
-  std::vector<std::pair<Vector2Int, TileType>> tiles;
-  for (auto& [v2, tile] : info.mapData) tiles.emplace_back(v2, tile ? tile->tileType : TileType::NormalWhite);
-  SimBoard b;
-  b.map = board::SimMap(tiles);
-  b.state.cells.assign(size_t(b.map.TileCount()), 0);
-  for (auto& c : view->charViews) {
-    if (!c->charInfo || !c->charInfo->Visible()) continue;
-    auto* entry = info.charData.Find(c->charInfo->v2);
-    if (!entry || *entry != c->charInfo) continue;  // not on the board any more
-    int i = b.map.IndexOf(c->charInfo->v2);
-    if (i < 0) continue;
-    auto* red = dynamic_cast<const Char_Red*>(c.get());
-    board::SimChar sc{c->charInfo->charType, c->charInfo->charDir, red && red->isRide};
-    b.state.cells[size_t(i)] = sc.Pack();
-  }
-  auto& gm = GameMgr::Instance();
-  b.state.movesLeft = gm.leftMoveCount;
-  b.state.rotates = gm.itemProxy ? gm.itemProxy->CountOf(GameItemType::Rotate) : 0;
-  b.state.clears = gm.itemProxy ? gm.itemProxy->CountOf(GameItemType::Clear) : 0;
-  // The lesson maps keep their item rules on the first pass only (later passes skip them).
-  if (gm.level_Total == gm.level_Map) b.rules = board::RulesForMap(gm.level_Map);
-  return b;
-}
+std::optional<PlayDriver::SimBoard> PlayDriver::CurrentBoard() { return LiveBoard::Read(); }
 
 std::optional<Vector2> PlayDriver::WindowControlPoint(const std::string& window, const std::string& path) {
   auto& windows = WindowMgr::Instance();
@@ -432,21 +397,15 @@ bool PlayDriver::PlayCurrentLevel(std::string* why) {
     SetWhy(why, "no level is shown");
     return false;
   }
-  // Only the items a player can pick: those whose button the main screen shows (the hammer
-  // lesson reveals its button when it begins), or both when there is no main screen.
-  bool screen = WindowMgr::Instance().IsOpen("MainWindow");
-  bool canRotate = !screen || WindowControlPoint("MainWindow", kRotateButton).has_value();
-  bool canClear = !screen || WindowControlPoint("MainWindow", kHammerButton).has_value() ||
-                  (b->rules.clearSavesOnlyBlue && b->state.clears > 0);
-  if (!canRotate) b->state.rotates = 0;
-  if (!canClear) b->state.clears = 0;
+  LiveBoard::LimitToUsableItems(*b);
+  bool canRotate = b->state.rotates > 0 || !WindowMgr::Instance().IsOpen("MainWindow") ||
+                   WindowControlPoint("MainWindow", kRotateButton).has_value();
+  bool canClear = b->state.clears > 0 || !WindowMgr::Instance().IsOpen("MainWindow") ||
+                  WindowControlPoint("MainWindow", kHammerButton).has_value();
   board::SolveOptions opt;
   opt.rules = b->rules;
-  board::Solution sol = board::Solve(b->map, b->state, opt);
-  if (!sol.solved) {
-    opt.items = true;
-    sol = board::Solve(b->map, b->state, opt);
-  }
+  opt.items = true;
+  board::Solution sol = LiveBoard::PlanLine(*b);
   if (!sol.solved) {
     // A player without the items a level needs watches a rewarded advertisement for each one
     // (the item buttons' offer); autoplay takes the reward straight away.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/Simulator.h"
+#include "gameflow/LiveBoard.h"
 #include "engine/math.h"
 
 class GameHost;
@@ -59,11 +60,7 @@ class PlayDriver {
   static void SetScriptCommand(const std::string& name, ScriptCommand fn);
 
   // The board on screen as the level tool's simulator sees it.
-  struct SimBoard {
-    board::SimMap map;
-    board::SimState state;
-    board::SimRules rules;
-  };
+  using SimBoard = LiveBoard::Board;
   static std::optional<SimBoard> CurrentBoard();
 
   struct AutoplayReport {

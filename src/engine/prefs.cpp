@@ -21,6 +21,20 @@ namespace engine {
 namespace fs = std::filesystem;
 using Value = MemoryPreferenceStore::Value;
 
+bool PreferenceStore::WriteAll(const Changes& changes) {
+  for (auto& [k, v] : changes) {
+    if (!v)
+      DeleteKey(k);
+    else if (auto* i = std::get_if<int>(&*v))
+      SetInt(k, *i);
+    else if (auto* f = std::get_if<float>(&*v))
+      SetFloat(k, *f);
+    else
+      SetString(k, std::get<std::string>(*v));
+  }
+  return true;
+}
+
 // ---------------- memory store ----------------
 
 int MemoryPreferenceStore::GetInt(const std::string& key, int def) {
@@ -523,6 +537,36 @@ struct SqlitePreferenceStore::Impl {
     return true;
   }
 
+  // The changes in one transaction; false (the file as it was) when any of them fails.
+  bool WriteAll(const PreferenceStore::Changes& changes) {
+    if (!db || Unwritten() || Exec("BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    for (auto& [k, v] : changes) {
+      if (v)
+        LogSet(true, k, *v);
+      else
+        LogWrite(true, k, "delete", "");
+    }
+    bool ok = true;
+    for (auto& [k, v] : changes) {
+      if (!ok) break;
+      ok = v ? BindAndSet(k, *v) : BindAndDelete(k);
+    }
+    if (!ok || Exec("COMMIT") != SQLITE_OK) {
+      Log::Error(fmt::format("Preference store {}: {} changes could not be written together ({}); none was made", path,
+                             changes.size(), Error()));
+      Exec("ROLLBACK");
+      return false;
+    }
+    for (auto& [k, v] : changes) {
+      if (v)
+        LogSet(false, k, *v);
+      else
+        LogWrite(false, k, "delete", "");
+    }
+    Committed();
+    return true;
+  }
+
   void Save() {
     if (!db) return;
     const size_t unwritten = overlay.size() + (hideStored ? 1 : 0);
@@ -613,6 +657,7 @@ bool SqlitePreferenceStore::RetryPending() { return impl_->Retry(); }
 std::string SqlitePreferenceStore::pendingReason() const { return impl_->Pending() ? impl_->lastFailure : std::string(); }
 std::string SqlitePreferenceStore::writeLogError() const { return impl_->writeLogError; }
 void SqlitePreferenceStore::SetCommitHook(std::function<void()> hook) { impl_->commitHook = std::move(hook); }
+bool SqlitePreferenceStore::WriteAll(const Changes& changes) { return impl_->WriteAll(changes); }
 
 bool SqlitePreferenceStore::SetWriteLog(const std::string& path) {
   if (impl_->writeLog) std::fclose(impl_->writeLog);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -31,6 +32,11 @@ class PreferenceStore {
   virtual bool HasKey(const std::string& key) = 0;
   virtual void DeleteKey(const std::string& key) = 0;
   virtual void DeleteAll() = 0;
+  // Several changes as one: each key gets its value, or is deleted when it has none. All are
+  // written in one transaction or none is; false (nothing changed) when the store refused.
+  using Value = std::variant<int, float, std::string>;
+  using Changes = std::map<std::string, std::optional<Value>>;
+  virtual bool WriteAll(const Changes& changes);
   // Writes pending changes to disk (for SQLite: a full WAL checkpoint).
   virtual void Save() = 0;
   // False once a write failed (read-only folder, full disk); the failure was logged.
@@ -62,7 +68,6 @@ class MemoryPreferenceStore : public PreferenceStore {
   void DeleteAll() override { values_.clear(); }
   void Save() override { ++saves; }
   int saves = 0;
-  using Value = std::variant<int, float, std::string>;
   const std::map<std::string, Value>& values() const { return values_; }
 
  private:
@@ -92,6 +97,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   void DeleteKey(const std::string& key) override;
   void DeleteAll() override;
   void Save() override;
+  bool WriteAll(const Changes& changes) override;
   bool healthy() const override { return healthy_; }
   size_t pending() const override;
   bool RetryPending() override;

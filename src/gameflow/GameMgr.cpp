@@ -13,6 +13,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/media.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/ResultWindows.h"
 #include "gameflow/TutorialMgr.h"
@@ -30,7 +31,8 @@ GameMgr::GameMgr() { WireBoard(); }
 
 void GameMgr::WireBoard() {
   auto& maps = MapMgr::Instance();
-  maps.mapLevelSource = [] { return GameMgr::Instance().level_Map; };
+  // The board of a replay is the replayed map's.
+  maps.mapLevelSource = [] { return GameMgr::Instance().ShownMap(); };
   maps.onMaxLevelCount = [](int n) { GameMgr::Instance().MaxLevelCount = n; };
 }
 
@@ -69,6 +71,7 @@ void GameMgr::Init() {
   SkyBoxMaterials.clear();
   for (int i = 1; i <= kSkyCount; ++i)
     SkyBoxMaterials.push_back(ObjectPool::Instance().GetObj<engine::Material>("Materials", "Sky0" + std::to_string(i)));
+  HelpMgr::RegisterState();
   RefreshRandomSky();
   LoadLevel();
 }
@@ -101,7 +104,7 @@ void GameMgr::LateUpdate() {
 void GameMgr::LoadLevel() {
   ++playId_;
   losePending_ = false;
-  MapViewMgr::Instance().LoadLevel(level_Map);
+  MapViewMgr::Instance().LoadLevel(ShownMap());
   Send::SendMsg(SendType::LevelStart);
   LevelInfo* info = MapMgr::Instance().GetCurrentLevelInfo();
   leftMoveCount = info ? info->maxMoveCount : 0;
@@ -112,12 +115,20 @@ void GameMgr::LoadLevel() {
   auto& tutorial = TutorialMgr::Instance();
   tutorial.EndItemLesson();
   tutorial.TryHideTips();
-  ToolMgr::Instance().DelayCallBack([] { TutorialMgr::Instance().TryShowTips(GameMgr::Instance().level_Total); });
+  if (IsReplay())
+    Send::SendMsg(SendType::SetItemButton, {true});  // a replay has no lesson
+  else
+    ToolMgr::Instance().DelayCallBack([] { TutorialMgr::Instance().TryShowTips(GameMgr::Instance().level_Total); });
   Send::SendMsg(SendType::MoveCountChange);
   gameStatus = GameStatus::Playing;
+  HelpMgr::Instance().ClearHistory();
   if (CurPlayedCount >= 4) {
     CurPlayedCount = engine::engine().RandomRange(1, 3);
     RefreshRandomSky();
+  }
+  if (IsReplay()) {
+    Report("Level_Started", replayMap_);
+    return;
   }
   if (level_Total_Pre != level_Total) {
     SetLevel_Total_Pre(level_Total);
@@ -153,7 +164,7 @@ ResultState GameMgr::CheckWin() {
   int clears = itemProxy ? itemProxy->CountOf(GameItemType::Clear) : 0;
   if (clears != 0) {
     engine::Log::Warning("只存在蓝色人物，但还有清理道具");
-    if (level_Total == kHammerLessonLevel) {
+    if (level_Total == kHammerLessonLevel && !IsReplay()) {
       TutorialMgr::Instance().TryShowItemTips(true, 1);
       Send::SendMsg(SendType::TryUnlockItem, {1});
       return ResultState::None;
@@ -179,6 +190,16 @@ void GameMgr::TryOpenWinWindow() {
 }
 
 void GameMgr::Level_Win() {
+  RecordBest(ShownMap());
+  if (IsReplay()) {
+    // The stored level numbers stay; the victory's continue loads the current level.
+    int map = replayMap_;
+    isResultGames = true;
+    CurPlayedCount += 1;
+    Report("Level_Win", map);
+    replayMap_ = 0;
+    return;
+  }
   SetLevel_Total(level_Total + 1);
   SetLevel_Map(level_Map + 1);
   if (level_Total > MaxLevelCount) {
@@ -214,11 +235,13 @@ void GameMgr::Debug_Level_Pre() {
 void GameMgr::ADaddMoves(int count) {
   ChangeClickCount(count);
   isResultGames = false;
+  HelpMgr::Instance().ClearHistory();
 }
 
 void GameMgr::ADaddItems(int count) {
   if (itemProxy) itemProxy->ChangeItemCount(GameItemType::Clear, count);
   isResultGames = false;
+  HelpMgr::Instance().ClearHistory();
 }
 
 void GameMgr::ResetData() {
@@ -238,6 +261,39 @@ void GameMgr::RefreshRandomSky() {
 }
 
 void GameMgr::Report(const std::string& name, int level) {
-  reported_.push_back({name, level});
-  MyEventManager::Instance().TrackCustomEvent(name, Corvalt::Bundles::Internal::EventValues{level});
+  reported_.push_back({name, level, IsReplay()});
+  Corvalt::Bundles::Internal::EventValues values{level};
+  // A replay's events are told apart from the first play's.
+  if (IsReplay()) values.emplace_back(std::string("replay"));
+  MyEventManager::Instance().TrackCustomEvent(name, values);
+}
+
+std::string GameMgr::BestMovesKey(int map) { return "LevelBestMoves" + std::to_string(map); }
+
+int GameMgr::BestMoves(int map) { return LocalSave::GetInt(BestMovesKey(map), 0); }
+
+int GameMgr::HighestReached() const { return std::max(1, std::min(level_Total, MaxLevelCount)); }
+
+void GameMgr::RecordBest(int map) {
+  int best = BestMoves(map);
+  if (best <= 0 || moveCount < best) LocalSave::SetInt(BestMovesKey(map), moveCount);
+}
+
+void GameMgr::ReloadStoredProgress() {
+  level_Total = LocalSave::GetInt(SaveKeys::LEVEL_ID_TOTAL, 1);
+  level_Map = LocalSave::GetInt(SaveKeys::LEVEL_ID_MAP, 1);
+  level_Total_Pre = LocalSave::GetInt(SaveKeys::LEVEL_ID_TOTAL_PRE, 1);
+  replayMap_ = 0;
+  if (itemProxy)
+    for (auto& [type, item] : itemProxy->items) item->SetItemCount(LocalSave::GetInt(GameItem::SaveKey(type), 1));
+  TutorialMgr::Instance().isShowInSameLevel = false;
+  Send::SendMsg(SendType::GameItemRefresh);
+  LoadLevel();
+}
+
+void GameMgr::StartReplay(int map) {
+  if (map < 1 || map > MaxLevelCount) return;
+  // The current level itself is simply played again.
+  replayMap_ = (map == level_Map && level_Total <= MaxLevelCount) ? 0 : map;
+  LoadLevel();
 }

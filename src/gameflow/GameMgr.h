@@ -73,17 +73,38 @@ class GameMgr : public Singleton<GameMgr> {
   void ChangeClickType(ClickedItemType type) { clickType = type; }
   void RefreshRandomSky();
 
+  // ---- level select: replays and best results ----
+  // Stored fewest moves a map was won in ("LevelBestMoves" + map number; 0: not won yet).
+  static std::string BestMovesKey(int map);
+  static int BestMoves(int map);
+  // The first-pass levels the player has reached: 1 to this.
+  int HighestReached() const;
+  // Plays `map` again as a replay: the stored level numbers stay, no tutorial runs, the level
+  // events carry a replay flag, and the victory's continue comes back to the current level.
+  void StartReplay(int map);
+  bool IsReplay() const { return replayMap_ > 0; }
+  int replayMap() const { return replayMap_; }
+  // The map on the board: the replayed one or the current level's.
+  int ShownMap() const { return replayMap_ > 0 ? replayMap_ : level_Map; }
+
+  // After the stored progress was replaced (an import from the settings window): reads the
+  // level numbers and item counts again and starts the current level afresh.
+  void ReloadStoredProgress();
+
   // The only-blue loss waiting for the blue characters' flash to end.
   bool LosePending() const { return losePending_; }
   // Events reported to analytics in this run, oldest first (name and level).
   struct Reported {
     std::string name;
     int level;
+    bool replay = false;  // sent with the replay flag
   };
   const std::vector<Reported>& reportedEvents() const { return reported_; }
 
  private:
   void Report(const std::string& name, int level);
+  void RecordBest(int map);
+  int replayMap_ = 0;
   void WireBoard();
   int playId_ = 0;  // counts level loads, so a delayed loss never lands in a later play
   bool losePending_ = false;

@@ -17,6 +17,7 @@
 #include "core/Platform.h"
 #include "core/SoundMgr.h"
 #include "boardscene/MapMgr.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/CameraViewMgr.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
@@ -80,6 +81,7 @@ void Launch::Update() {
 
 void Launch::LateUpdate() {
   GameMgr::Instance().LateUpdate();
+  HelpMgr::Instance().LateUpdate();
 }
 
 void Launch::OnApplicationFocus(bool focus) {

@@ -14,6 +14,7 @@
 #include "../../fuzz/levelsource_fuzz.h"
 #include "../../fuzz/picture_fuzz.h"
 #include "../../fuzz/prefab_fuzz.h"
+#include "../../fuzz/progress_fuzz.h"
 #include "../../fuzz/savelist_fuzz.h"
 #include "../../fuzz/scene_fuzz.h"
 #include "../../fuzz/script_fuzz.h"
@@ -35,6 +36,7 @@ const Corpus kCorpora[] = {
     {"table", FuzzTable},         {"leveldata", FuzzLevelData}, {"levelsource", FuzzLevelSource},
     {"prefab", FuzzPrefab},       {"scene", FuzzScene},         {"settings", FuzzSettings},
     {"savelist", FuzzSaveList},   {"script", FuzzScript},       {"picture", FuzzPicture},
+    {"progress", FuzzProgress},
 };
 
 std::vector<fs::path> CorpusFiles(const std::string& name) {

@@ -107,6 +107,43 @@ TEST(TextFit, EveryLabelOfEveryWindowFitsInEveryLanguage) {
   TTF_Quit();
 }
 
+// Japanese line rules: whatever the width, no line starts with a closing mark (。、？」) and
+// none ends with an opening bracket (「).
+TEST(TextFit, JapaneseLinesKeepTheirPunctuation) {
+  ASSERT_EQ(TTF_Init(), 0);
+  engine::ScopedLogCapture quiet;
+  harness::TestGame game;
+  game.RunFrames(2);
+  auto renderer = std::make_unique<platform::TextRenderer>(platform::FindFontDir(""));
+  ASSERT_TRUE(renderer->ready());
+  renderer->SetHanRegion("JP");
+  auto win = WindowMgr::Instance().GetWindow("SettingWindow");
+  ASSERT_TRUE(win);
+  engine::Ref<engine::Text> label;
+  for (auto& t : win->gameObject()->GetComponentsInChildren<engine::Text>(true))
+    if (t->gameObject()->name() == "body") label = t;
+  ASSERT_TRUE(label);
+  label->resizeTextForBestFit = false;
+  label->SetText("今の進行状況をこれで置き換えますか？「進行状況を読み込む」をタップしてください。次へ、どうぞ。");
+  const std::vector<std::string> closers = {"。", "、", "？", "」"};
+  int wrapped = 0;
+  for (float w = 120; w <= 800; w += 17) {
+    platform::TextLayout lay = renderer->Layout(*label, w, 2000, 1.0f);
+    std::vector<std::string> lines(lay.lines.size());
+    for (auto& piece : lay.pieces) lines[size_t(piece.line)] += piece.text;
+    if (lines.size() > 1) ++wrapped;
+    for (auto& line : lines) {
+      SCOPED_TRACE(std::to_string(w) + ": \"" + line + "\"");
+      ASSERT_FALSE(line.empty());
+      for (auto& c : closers) EXPECT_NE(line.rfind(c, 0), 0u);
+      EXPECT_FALSE(line.size() >= 3 && line.compare(line.size() - 3, 3, "「") == 0);
+    }
+  }
+  EXPECT_GT(wrapped, 10);
+  renderer.reset();
+  TTF_Quit();
+}
+
 // A damaged font is reported once and its characters are left to the others: a broken copy of
 // the main font hands over to the system's, a broken Thai font leaves Thai undrawn.
 TEST(TextFit, DamagedFontsFallBack) {

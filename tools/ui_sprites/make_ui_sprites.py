@@ -161,6 +161,22 @@ def hammer_icon(c):
     return [head, handle]
 
 
+def hint_icon(c):
+    bulb = circle(c, c - 14, 34)
+    neck = rounded_rect(c, c + 28, 18, 10, 4)
+    base = rounded_rect(c, c + 46, 12, 6, 4)
+    return [bulb, neck, base]
+
+
+def undo_icon(c):
+    return [arc(c + 6, c + 6, 36, 15, 270, 450), rounded_rect(c - 10, c - 30, 18, 7.5, 4),
+            arrow_head(c - 46, c - 30, 180, 26)]
+
+
+def levels_icon(c):
+    return [rounded_rect(c + dx * 34, c + dy * 34, 14, 14, 4) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+
+
 def gear_icon(c):
     """Eight square teeth round a wheel; the hole is painted in the button's colour after it."""
     pts = []
@@ -215,6 +231,9 @@ def main():
     round_button("btn_rotate", (62, 150, 235, 255), rotate_icon)
     round_button("btn_hammer", (240, 140, 40, 255), hammer_icon)
     round_button("btn_restart", (110, 190, 90, 255), restart_icon)
+    round_button("btn_hint", (250, 196, 40, 255), hint_icon)
+    round_button("btn_undo", (150, 110, 220, 255), undo_icon)
+    round_button("btn_levels", (70, 170, 200, 255), levels_icon)
     gear_button()
 
     # Count badge and the "watch an ad" badge that replaces the count at zero.

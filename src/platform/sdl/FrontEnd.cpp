@@ -14,6 +14,7 @@
 
 #include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/clipboard.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -77,6 +78,23 @@ bool SavePng(SDL_Surface* surface, const std::string& path, std::string& why) {
   }
   return engine::WriteOutputFile(path, png, &why);
 }
+
+// The desktop's clipboard; only reachable while SDL's video part is up (a window is open).
+class SdlClipboard final : public engine::ClipboardBackend {
+ public:
+  bool SetText(const std::string& text) override {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    engine::Log::Warning(fmt::format("Front end: cannot copy to the clipboard: {}", SDL_GetError()));
+    return false;
+  }
+  std::optional<std::string> GetText() override {
+    char* text = SDL_GetClipboardText();  // "" (never null) when empty or on failure
+    if (!text) return std::nullopt;
+    std::string out = text;
+    SDL_free(text);
+    return out;
+  }
+};
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUiLayer = 5;
@@ -182,6 +200,7 @@ class SdlFrontEnd final : public FrontEnd {
       if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) == 0 && dpi > 0)
         e.Get<engine::Screen>().SetDpi(dpi);
       SetIcon(e);
+      e.Get<engine::Clipboard>().SetBackend(std::make_shared<SdlClipboard>());
       // A page opens its audio after the first frame: a browser's audio start is slow, and
       // nothing sounds before the first tap anyway.
       if (!options_.mute && !kHostPacesFrames) OpenAudio(e);
@@ -207,6 +226,7 @@ class SdlFrontEnd final : public FrontEnd {
     if (audio_) engine_->Get<engine::Audio>().SetBackend(nullptr);
     audio_.reset();
     audioPending_ = false;
+    if (window_) engine_->Get<engine::Clipboard>().SetBackend(nullptr);
     engine_ = nullptr;
   }
 

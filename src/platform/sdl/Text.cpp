@@ -58,12 +58,28 @@ std::string IfExists(const fs::path& p) {
   return fs::is_regular_file(p, ec) ? p.string() : std::string();
 }
 
+// Japanese and Chinese line rules: marks that may not begin a line, brackets that may not end one.
+bool NoLineStart(uint32_t cp) {
+  switch (cp) {
+    case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:
+    case 0x30FB: case 0x30FC: case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A:
+    case 0xFF1B: case 0xFF1F:
+      return true;
+    default:
+      return false;
+  }
+}
+bool NoLineEnd(uint32_t cp) {
+  return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
+}
+
 // Splits text into words, runs of spaces, line breaks, and single wide (CJK) characters, which
-// may break anywhere.
+// may break anywhere (but see the line rules above).
 std::vector<std::string> Tokens(const std::string& s) {
   std::vector<std::string> out;
   std::string cur;
   int kind = -1;  // 0 word, 1 space
+  bool glue = false;  // the last token is an opening bracket
   auto flush = [&] {
     if (!cur.empty()) out.push_back(cur);
     cur.clear();
@@ -77,6 +93,7 @@ std::vector<std::string> Tokens(const std::string& s) {
     i += len;
     if (ch == "\n") {
       flush();
+      glue = false;
       out.push_back("\n");
       continue;
     }
@@ -91,9 +108,21 @@ std::vector<std::string> Tokens(const std::string& s) {
     int k = (ch == " " || ch == "\t") ? 1 : 0;
     if (wide) {
       flush();
-      out.push_back(ch);
+      // Closing punctuation never starts a line, an opening bracket never ends one.
+      bool join = (glue || NoLineStart(cp)) && !out.empty() && out.back() != "\n" && out.back()[0] != ' ';
+      if (join)
+        out.back() += ch;
+      else
+        out.push_back(ch);
+      glue = NoLineEnd(cp);
       continue;
     }
+    if (glue && k == 0 && !out.empty()) {  // a word after an opening bracket joins it
+      cur = out.back();
+      out.pop_back();
+      kind = 0;
+    }
+    glue = false;
     if (k != kind) flush();
     kind = k;
     cur += ch == "\t" ? " " : ch;

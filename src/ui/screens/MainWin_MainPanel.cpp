@@ -3,10 +3,13 @@
 #include <string>
 
 #include "gameflow/GameMgr.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/TutorialMgr.h"
 #include "sdk/ads/AdManager.h"
+#include "ui/CVMsgTipWindow.h"
 #include "ui/WindowMgr.h"
+#include "ui/screens/LevelSelectWindow.h"
 #include "ui/screens/ScreenControls.h"
 
 namespace {
@@ -40,6 +43,11 @@ MainWin_MainPanel::MainWin_MainPanel(engine::GameObject* mainPanel) {
   btnRestart = screens::FindControl<engine::Button>(go, "btnRestart", kMainWinMainPanelOwner);
   btnSettings = screens::FindControl<engine::Button>(go, "btnSettings", kMainWinMainPanelOwner);
   txtItemTips = screens::FindControl<engine::Text>(go, "txtItemTips", kMainWinMainPanelOwner);
+  btnHint = screens::FindControl<engine::Button>(go, "btnHint", kMainWinMainPanelOwner);
+  txtHintCountTips = screens::FindControl<engine::Text>(go, "btnHint/tips/Text", kMainWinMainPanelOwner);
+  hintAdsTips = screens::FindObject(go, "btnHint/tips/ads", kMainWinMainPanelOwner);
+  btnUndo = screens::FindControl<engine::Button>(go, "btnUndo", kMainWinMainPanelOwner);
+  btnLevels = screens::FindControl<engine::Button>(go, "btnLevels", kMainWinMainPanelOwner);
 }
 
 MainWin_MainPanel::~MainWin_MainPanel() { ClearMsg(); }
@@ -50,6 +58,23 @@ void MainWin_MainPanel::InitMsg() {
   rotationClick_ = screens::AddClick(btnRotation, [this] { OnClick_RotationItem(); });
   removeClick_ = screens::AddClick(btnRemove, [this] { OnClick_RemoveItem(); });
   restartClick_ = screens::AddClick(btnRestart, [this] { OnClick_Restart(); });
+  hintClick_ = screens::AddClick(btnHint, [this] { OnClick_Hint(); });
+  undoClick_ = screens::AddClick(btnUndo, [this] { OnClick_Undo(); });
+  levelsClick_ = screens::AddClick(btnLevels, [this] { OnClick_Levels(); });
+  LevelSelectWindow::RegisterState();
+  // Undo shows whether it can be used now: dimmed while the board moves or a lesson runs.
+  HelpMgr::Instance().SetUndoListener([undo = btnUndo](bool can) {
+    if (!undo) return;
+    undo->interactable = can;
+    if (auto img = undo->gameObject()->GetComponent<engine::Image>()) {
+      auto c = img->color;
+      c.a = can ? 1.0f : 0.45f;
+      img->color = c;
+    }
+  });
+  HelpMgr::Instance().SetTipSink([](const std::string& text) {
+    if (auto tip = CVMsgTipWindow::Instance()) tip->ShowTip(text);
+  });
   settingsClick_ = screens::AddClick(btnSettings, [] { WindowMgr::Instance().OpenWindow("SettingWindow"); });
 
   Send::RegisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
@@ -79,6 +104,10 @@ void MainWin_MainPanel::ClearMsg() {
   screens::RemoveClick(btnRotation, rotationClick_);
   screens::RemoveClick(btnRemove, removeClick_);
   screens::RemoveClick(btnRestart, restartClick_);
+  screens::RemoveClick(btnHint, hintClick_);
+  screens::RemoveClick(btnUndo, undoClick_);
+  screens::RemoveClick(btnLevels, levelsClick_);
+  HelpMgr::Instance().SetUndoListener(nullptr);
   screens::RemoveClick(btnSettings, settingsClick_);
   Send::UnregisterMsg(SendType::LevelStart, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshLevelInfo));
   Send::UnregisterMsg(SendType::GameItemRefresh, BroadcastCallBack::Of(this, &MainWin_MainPanel::RefreshItem));
@@ -97,7 +126,8 @@ int MainWin_MainPanel::CountOf(GameItemType type) const {
 
 void MainWin_MainPanel::RefreshLevelInfo(const SendArgs&) {
   auto& gm = GameMgr::Instance();
-  Util::SetTextFormatArgs(txtLevel.get(), kLevelText, gm.Level_Total());
+  // A replay shows the level it replays.
+  Util::SetTextFormatArgs(txtLevel.get(), kLevelText, gm.IsReplay() ? gm.replayMap() : gm.Level_Total());
   Util::SetTextFormatArgs(txtMoves.get(), kMovesText, gm.GetLeftMoveCount());
 }
 
@@ -109,6 +139,9 @@ void MainWin_MainPanel::RefreshItem(const SendArgs&) {
   screens::SetActive(removeAdsTips, clear <= 0);
   screens::SetText(txtRotationCountTips, std::to_string(rotate));
   screens::SetText(txtRemoveCountTips, std::to_string(clear));
+  int hints = HelpMgr::Instance().HintStock();
+  screens::SetActive(hintAdsTips, hints <= 0);
+  screens::SetText(txtHintCountTips, std::to_string(hints));
 }
 
 void MainWin_MainPanel::RefreshItemSelectTips(const SendArgs&) {
@@ -149,6 +182,30 @@ void MainWin_MainPanel::OnClickItem(GameItemType type, const char* adName) {
 
 void MainWin_MainPanel::OnClick_Restart() { GameMgr::Instance().LoadLevel(); }
 
+void MainWin_MainPanel::OnClick_Hint() {
+  auto& help = HelpMgr::Instance();
+  if (help.HintStock() <= 0) {
+    AdManager::ShowRewardAD(
+        HelpMgr::kHintAdName,
+        [] {
+          auto& h = HelpMgr::Instance();
+          h.SetHintStock(h.HintStock() + 1);
+          h.ShowHint();
+        },
+        nullptr);
+    return;
+  }
+  help.ShowHint();
+}
+
+void MainWin_MainPanel::OnClick_Undo() { HelpMgr::Instance().Undo(); }
+
+void MainWin_MainPanel::OnClick_Levels() {
+  // Not in the middle of a move or a lesson: the pick reloads the board.
+  if (TutorialMgr::Instance().InTutorial || !LiveBoard::AtRest()) return;
+  WindowMgr::Instance().OpenWindow(LevelSelectWindow::kName);
+}
+
 void MainWin_MainPanel::TryUnLockItem(const SendArgs& _objs) {
   if (_objs.Get<int>(0) == 0) {
     itemStatus_1 = true;
@@ -163,4 +220,7 @@ void MainWin_MainPanel::TrySetItemButton(const SendArgs& _objs) {
   bool show = _objs.Get<bool>(0);
   screens::SetActive(btnRotation, show && itemStatus_1);
   screens::SetActive(btnRemove, show && itemStatus_2);
+  // Hints and undo step aside while a tutorial step runs, like the items.
+  screens::SetActive(btnHint, show);
+  screens::SetActive(btnUndo, show);
 }

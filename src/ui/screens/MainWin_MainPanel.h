@@ -43,6 +43,11 @@ class MainWin_MainPanel {
   engine::Ref<engine::Button> btnRestart;              // "btnRestart"
   engine::Ref<engine::Button> btnSettings;             // "btnSettings": opens the settings window
   engine::Ref<engine::Text> txtItemTips;               // "txtItemTips"
+  engine::Ref<engine::Button> btnHint;                 // "btnHint"
+  engine::Ref<engine::Text> txtHintCountTips;          // "btnHint/tips/Text"
+  engine::Ref<engine::GameObject> hintAdsTips;         // "btnHint/tips/ads"
+  engine::Ref<engine::Button> btnUndo;                 // "btnUndo"
+  engine::Ref<engine::Button> btnLevels;               // "btnLevels": the level select
   // The game flow's items; none before the game flow has started.
   const std::map<GameItemType, std::unique_ptr<GameItem>>* itemInfo = nullptr;
   bool itemStatus_1 = false;  // the rotate button is unlocked
@@ -58,6 +63,10 @@ class MainWin_MainPanel {
   void OnClick_RotationItem();
   void OnClick_RemoveItem();
   void OnClick_Restart();
+  // A hint from the stock, or with none left one bought with a rewarded advertisement.
+  void OnClick_Hint();
+  void OnClick_Undo();
+  void OnClick_Levels();
   // [0] int: 0 reveals the rotate button, anything else the hammer.
   void TryUnLockItem(const SendArgs& _objs);
   // [0] bool: true shows the unlocked buttons, false hides both.
@@ -67,5 +76,6 @@ class MainWin_MainPanel {
   void OnClickItem(GameItemType type, const char* adName);
   int CountOf(GameItemType type) const;
   engine::ListenerId rotationClick_ = 0, removeClick_ = 0, restartClick_ = 0, settingsClick_ = 0;
+  engine::ListenerId hintClick_ = 0, undoClick_ = 0, levelsClick_ = 0;
   bool joined_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/screens/MainWindow.h"
 
+#include "gameflow/HelpMgr.h"
 #include "ui/screens/RuleCaption.h"
 
 #include "engine/registry.h"
@@ -87,9 +88,11 @@ void MainWindow::ShowTips_ItemVer(const SendArgs& objs) {
   int item = objs.Get<int>(1);
   screens::SetActive(tutorialTips, true);
   tipsTarget.reset();
-  tipsItem = item != 0 ? 1 : 0;
+  // Hints point at the restart button too; every other id is one of the two items.
+  bool restart = item == HelpMgr::kRestartPointer;
+  tipsItem = restart ? item : item != 0 ? 1 : 0;
   if (!mainPanel || !tipsElement) return;
-  const auto& button = item != 0 ? mainPanel->btnRemove : mainPanel->btnRotation;
+  const auto& button = restart ? mainPanel->btnRestart : item != 0 ? mainPanel->btnRemove : mainPanel->btnRotation;
   if (!button) return;
   engine::Vector3 p = button->transform().localPosition();
   tipsElement->SetLocalPosition({p.x, p.y, 0});

@@ -1,6 +1,7 @@
 #include "ui/screens/ResultScreens.h"
 
 #include "engine/registry.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/ResultWindows.h"
 #include "sdk/ads/AdManager.h"
@@ -76,6 +77,7 @@ void DefeatWindow::SuccessAD() {
   if (defeatState == DefeatState::MoveCount) {
     gm.ChangeClickCount(kBoughtMoves);
     gm.isResultGames = false;
+    HelpMgr::Instance().ClearHistory();  // a continue starts a new history
   } else {
     gm.ADaddItems(1);
   }
