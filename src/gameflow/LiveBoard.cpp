@@ -1,7 +1,7 @@
 #include "gameflow/LiveBoard.h"
 
-#include "board/DataProxies.h"
-#include "board/KelTools.h"
+#include "boardscene/DataProxies.h"
+#include "boardscene/KelTools.h"
 #include "board/LevelSource.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"

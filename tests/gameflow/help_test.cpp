@@ -160,6 +160,9 @@ TEST_F(HelpTest, UndoAfterEachMoveOfEveryShippedSolutionRestoresTheSnapshot) {
           undone.erase(k);
         }
       }
+      // A rule caption is told once and goes on the first tap: undo does not tell it again.
+      before.erase("caption");
+      undone.erase("caption");
       ASSERT_EQ(undone.dump(1), before.dump(1));
       Play(a.kind, b->map.Coord(a.tile));
     }

@@ -119,17 +119,16 @@ TEST(ProgressTransferCli, ExportThenImportAsksAndRefusalsLeaveTheStoreFileAsItWa
   ASSERT_EQ(testsupport::RunGame(fmt::format("--headless --frames 5 --data-dir '{}' --pref LEVEL_ID_TOTAL=42 "
                                              "--pref LEVEL_ID_MAP=3 --pref GameItem_Hint=7",
                                              (dir / "a").string()),
-                                 "", dir / "err.txt", err),
+                                 "", err),
             0)
       << err;
   ASSERT_EQ(testsupport::RunGame(fmt::format("--export-progress '{}' --data-dir '{}'", (dir / "p.txt").string(),
                                              (dir / "a").string()),
-                                 "", dir / "err.txt", err),
+                                 "", err),
             0)
       << err;
   // Another install that has played a little.
-  ASSERT_EQ(testsupport::RunGame(fmt::format("--headless --frames 5 --data-dir '{}'", (dir / "b").string()), "",
-                                 dir / "err.txt", err),
+  ASSERT_EQ(testsupport::RunGame(fmt::format("--headless --frames 5 --data-dir '{}'", (dir / "b").string()), "", err),
             0)
       << err;
   const fs::path store = dir / "b" / "prefs.db";
@@ -156,7 +155,7 @@ TEST(ProgressTransferCli, ExportThenImportAsksAndRefusalsLeaveTheStoreFileAsItWa
   EXPECT_EQ(importWith(dir / "p.txt", "y"), 0) << err;
   ASSERT_EQ(testsupport::RunGame(fmt::format("--headless --frames 5 --data-dir '{}' --state-out '{}'",
                                              (dir / "b").string(), (dir / "s.json").string()),
-                                 "", dir / "err.txt", err),
+                                 "", err),
             0)
       << err;
   auto s = nlohmann::json::parse(Bytes(dir / "s.json"));

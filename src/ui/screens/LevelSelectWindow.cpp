@@ -11,7 +11,7 @@
 HEXODUS_COMPONENT(LevelSelectWindow);
 
 namespace {
-constexpr const char* kOwner = "LevelSelectWindow";
+constexpr const char* kLevelSelectOwner = "LevelSelectWindow";
 // The grid's cells, in the template's units.
 constexpr float kCellWidth = 150.0f;
 constexpr float kCellHeight = 130.0f;
@@ -19,10 +19,10 @@ constexpr float kCellHeight = 130.0f;
 
 void LevelSelectWindow::InitCtrl() {
   engine::GameObject* go = gameObject();
-  txtTitle = screens::FindControl<engine::Text>(go, "Root/bg/bg_box/title", kOwner);
-  btnClose = screens::FindControl<engine::Button>(go, "Root/bg/bg_box/btnClose", kOwner);
-  grid = screens::FindObject(go, "Root/bg/bg_box/grid", kOwner);
-  itemTemplate = screens::FindObject(go, "Root/bg/bg_box/grid/item", kOwner);
+  txtTitle = screens::FindControl<engine::Text>(go, "Root/bg/bg_box/title", kLevelSelectOwner);
+  btnClose = screens::FindControl<engine::Button>(go, "Root/bg/bg_box/btnClose", kLevelSelectOwner);
+  grid = screens::FindObject(go, "Root/bg/bg_box/grid", kLevelSelectOwner);
+  itemTemplate = screens::FindObject(go, "Root/bg/bg_box/grid/item", kLevelSelectOwner);
   screens::SetActive(itemTemplate, false);
 }
 
