@@ -7,7 +7,7 @@ target_link_libraries(hexodus_sdl PUBLIC hexodus_web_sdl ${THIRD_PARTY})
 
 set(HEXODUS_SITE "${CMAKE_BINARY_DIR}/site")
 file(GLOB _app_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/*.cpp")
-add_executable(hexodus ${_app_srcs} "${CMAKE_SOURCE_DIR}/src/platform/sdl/glue/SdkOverlaySource.cpp"
+add_executable(hexodus ${_app_srcs}
                        "${CMAKE_SOURCE_DIR}/web/src/WebExports.cpp")
 hexodus_link(hexodus)
 target_link_libraries(hexodus PRIVATE CLI11::CLI11 hexodus_sdl)

@@ -8,7 +8,7 @@
 #include "core/GameHost.h"
 #include "engine/engine.h"
 #include "engine/screen.h"
-#include "gameflow/PlayDriver.h"
+#include "driver/PlayDriver.h"
 #include "platform/sdl/Draw.h"
 
 namespace {
