@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boardscene/MapMgr.h"
+#include "bench_game.h"
 #include "moving_board.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"
@@ -23,28 +24,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Game {
-  GameHost host;
-  std::unique_ptr<PlayDriver> driver;
-  Game() {
-    GameConfig cfg;
-    cfg.store = std::make_shared<engine::MemoryPreferenceStore>();
-    cfg.clock = std::make_shared<engine::FixedWallClock>(1717200000, 0);
-    cfg.seed = 1;
-    host.Boot(cfg);
-    engine::Log::SetEnabled(false);  // quiet, and no cost of writing lines
-    driver = std::make_unique<PlayDriver>(host);
-    driver->WaitForPlay();
-  }
-  ~Game() { engine::Log::SetEnabled(true); }
-};
 
 void BM_AutoplayAllMaps(benchmark::State& state) {
   double game = 0, wall = 0;
   int won = 0, maps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto g = std::make_unique<Game>();
+    auto g = std::make_unique<BenchGame>();
     maps = GameMgr::Instance().MaxLevelCount;
     float t0 = g->host.engine().time().time;
     state.ResumeTiming();
@@ -67,7 +53,7 @@ BENCHMARK(BM_AutoplayAllMaps)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Median and 90th percentile of the single ticks among `frames` for which `between` (run
 // untimed before each) returns true, in microseconds.
 template <class Between>
-void TimeFrames(benchmark::State& state, Game& g, int frames, Between between) {
+void TimeFrames(benchmark::State& state, BenchGame& g, int frames, Between between) {
   std::vector<double> us;
   us.reserve(size_t(frames));
   for (auto _ : state) {
@@ -93,7 +79,7 @@ void TimeFrames(benchmark::State& state, Game& g, int frames, Between between) {
 
 constexpr int kLastMap = 40;
 
-void Show(Game& g, int map) {
+void Show(BenchGame& g, int map) {
   auto& gm = GameMgr::Instance();
   gm.level_Map = map;
   gm.level_Total = map;
@@ -102,7 +88,7 @@ void Show(Game& g, int map) {
 }
 
 void BM_FrameMap40AtRest(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   Show(g, kLastMap);
   TimeFrames(state, g, 3000, [] { return true; });
 }
@@ -111,7 +97,7 @@ BENCHMARK(BM_FrameMap40AtRest)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Only frames in which characters walk, bump or fall, with the board kept about as full as
 // it starts (see MovingBoard).
 void BM_FrameMap40Moving(benchmark::State& state) {
-  Game g;
+  BenchGame g;
   MovingBoard board(*g.driver, kLastMap);
   TimeFrames(state, g, 6000, [&] { return board.Step(); });
 }

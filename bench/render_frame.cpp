@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "boardscene/MapMgr.h"
+#include "bench_game.h"
 #include "moving_board.h"
 #include "characters/CharBase.h"
 #include "core/GameHost.h"
@@ -26,39 +27,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Game {
-  GameHost host;
-  std::unique_ptr<PlayDriver> driver;
-  std::unique_ptr<platform::FrontEnd> fe;
-  explicit Game(int width = 540) {
-    GameConfig cfg;
-    cfg.store = std::make_shared<engine::MemoryPreferenceStore>();
-    cfg.clock = std::make_shared<engine::FixedWallClock>(1717200000, 0);
-    cfg.seed = 1;
-    host.Boot(cfg);
-    engine::Log::SetEnabled(false);
-    driver = std::make_unique<PlayDriver>(host);
-    driver->WaitForPlay();
-    platform::FrontEndOptions o;
-    o.headless = true;
-    o.width = width;
-    o.height = width * 16 / 9;
-    std::string why;
-    fe = platform::FrontEnd::Open(o, why);
-    if (fe) fe->Attach(host.engine());
-  }
-  ~Game() {
-    fe.reset();
-    engine::Log::SetEnabled(true);
-  }
-};
 
 constexpr int kLastMap = 40;
 
 // Ticks `frames` frames, timing only the drawing of those for which `between` (run untimed
 // before the tick) returns true.
 template <class Between>
-void TimeDraws(benchmark::State& state, Game& g, int frames, Between between) {
+void TimeDraws(benchmark::State& state, DrawnGame& g, int frames, Between between) {
   if (!g.fe) {
     state.SkipWithError("no offscreen renderer");
     return;
@@ -89,7 +64,7 @@ void TimeDraws(benchmark::State& state, Game& g, int frames, Between between) {
 }
 
 void BM_DrawMap40AtRest(benchmark::State& state) {
-  Game g(int(state.range(0)));
+  DrawnGame g(int(state.range(0)));
   auto& gm = GameMgr::Instance();
   gm.level_Map = kLastMap;
   gm.level_Total = kLastMap;
@@ -100,7 +75,7 @@ void BM_DrawMap40AtRest(benchmark::State& state) {
 BENCHMARK(BM_DrawMap40AtRest)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DrawMap40Moving(benchmark::State& state) {
-  Game g(int(state.range(0)));
+  DrawnGame g(int(state.range(0)));
   MovingBoard board(*g.driver, kLastMap);
   TimeDraws(state, g, 2400, [&] { return board.Step(); });
 }

@@ -22,6 +22,7 @@
 #include "engine/prefs.h"
 #include "gameflow/GameMgr.h"
 #include "driver/PlayDriver.h"
+#include "bench_game.h"
 #include "moving_board.h"
 #include "platform/sdl/FrontEnd.h"
 
@@ -87,32 +88,6 @@ const Assets& BuiltAssets() {
   return assets;
 }
 
-struct Game {
-  GameHost host;
-  std::unique_ptr<PlayDriver> driver;
-  std::unique_ptr<platform::FrontEnd> fe;
-  Game() {
-    GameConfig cfg;
-    cfg.store = std::make_shared<engine::MemoryPreferenceStore>();
-    cfg.clock = std::make_shared<engine::FixedWallClock>(1717200000, 0);
-    cfg.seed = 1;
-    host.Boot(cfg);
-    engine::Log::SetEnabled(false);
-    driver = std::make_unique<PlayDriver>(host);
-    driver->WaitForPlay();
-    platform::FrontEndOptions o;
-    o.headless = true;
-    o.width = 540;
-    o.height = 960;
-    std::string why;
-    fe = platform::FrontEnd::Open(o, why);
-    if (fe) fe->Attach(host.engine());
-  }
-  ~Game() {
-    fe.reset();
-    engine::Log::SetEnabled(true);
-  }
-};
 
 void BM_GrowthFrame(benchmark::State& state) {
   const Assets& assets = BuiltAssets();
@@ -120,7 +95,7 @@ void BM_GrowthFrame(benchmark::State& state) {
     state.SkipWithError(assets.error.c_str());
     return;
   }
-  Game g;
+  DrawnGame g;
   if (!g.fe) {
     state.SkipWithError("no offscreen renderer");
     return;
