@@ -185,16 +185,31 @@ TEST(DamagedStore, ADiskThatFillsMidRunLosesNothingTheGameCanKeep) {
   EXPECT_EQ(std::get<int>(got.values.at("LEVEL_ID_TOTAL")), level);
 }
 
+// Whether user `uid` may run `path`: every folder on the way searchable, the file executable.
+bool UserCanRun(uid_t uid, const std::string& path) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    ::_exit(::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A store file the game may read but not write: every change would be lost, so it does not start.
 // Root may write any file, so a root test runs the game as "nobody".
 TEST(DamagedStore, AReadOnlyStoreIsRefusedAtStart) {
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0 && !UserCanRun(kNobody, GameBinary()))
+    GTEST_SKIP() << "user nobody cannot reach the game at " << GameBinary()
+                 << " (a folder on the way is private), so root cannot be shown a read-only store";
   TempDir tmp;
   fs::path data = tmp / "data", db = data / "prefs.db";
   ASSERT_EQ(RunGame(Game(data, {"--autoplay", "1"})).code, 0);
   Sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
   Launch l = Game(data, {"--frames", "10"});
   if (::geteuid() == 0) {
-    l.user = 65534;
+    l.user = kNobody;
     fs::permissions(tmp.path(), fs::perms::all, fs::perm_options::add);  // the folder stays writable
     fs::permissions(data, fs::perms::all, fs::perm_options::add);
   }
