@@ -219,7 +219,8 @@ class Builder {
     if (fromPrefab)
       for (size_t i = 1; i < go.components().size(); ++i) {
         auto& have = go.components()[i];
-        if (std::type_index(typeid(*have)) == ct->type && !overridden.count(have.get())) {
+        const engine::Component& existing = *have;  // typeid of a plain reference: no side effects to warn about
+        if (std::type_index(typeid(existing)) == ct->type && !overridden.count(have.get())) {
           c = have;
           break;
         }
