@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_set>
 
 #include "boardscene/KelTools.h"
+#include "board/Hex.h"
 #include "board/LevelBuild.h"
 #include "board/LevelSource.h"
+#include "board/Random.h"
 #include "board_support.h"
 #include "engine/engine.h"
 #include "engine/fixtures/temp_dir.h"
@@ -335,6 +338,41 @@ TEST(AuthoringScan, ScanProblemsNameWhatTheGameWouldMisread) {
   EXPECT_TRUE(contains(p, "map 03: tiles: the scan does not find Tile_2_-1 at (2, -1)"));
   EXPECT_TRUE(contains(p, "map 03: characters: the scan does not find red_1 at (2, -1)"));
   EXPECT_TRUE(contains(p, "map 03: mapsData.data[2]: the scan reads Tile_0_1 at (0, 1), the file records Tile_2_-1"));
+}
+
+// Random boards grown from (0, 0) and listed in a shuffled order, characters on some tiles: the
+// records the level build writes are what the game's scan reads from its template, order
+// included, whatever path the scan's walk takes.
+TEST(AuthoringScan, RecordsAreWhatTheScanReadsOnRandomBoards) {
+  board::Rng rng(20);
+  for (int n = 0; n < 200; ++n) {
+    board::LevelSource l;
+    l.number = n + 1;
+    l.budget = 1;
+    std::vector<Vector2Int> cells{{0, 0}};
+    std::unordered_set<Vector2Int> taken{{0, 0}};
+    const int size = rng.Between(2, 40);
+    while (int(cells.size()) < size) {
+      Vector2Int to = cells[size_t(rng.Below(int(cells.size())))] + hex::kNeighbours[rng.Below(6)];
+      if (taken.insert(to).second) cells.push_back(to);
+    }
+    for (size_t i = cells.size() - 1; i > 0; --i) std::swap(cells[i], cells[size_t(rng.Below(int(i) + 1))]);
+    int whites = 0;
+    for (auto v : cells) {
+      l.tiles.push_back({v, rng.Below(4) ? TileType::NormalWhite : TileType::StopRed});
+      if (!rng.Below(3)) l.chars.push_back({CharType::White, CharDir(rng.Below(6)), v, "white_" + std::to_string(++whites)});
+    }
+    SCOPED_TRACE(board::FormatLevelSource(l));
+    board::BuiltLevels built;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(board::BuildLevels({l}, built, problems)) << problems.front();
+    CombinedDataWrapper data;
+    ASSERT_TRUE(board::ParseCombinedData(built.files.back().second, "data", data, problems));
+    auto tmpl = engine::PrefabLoader::FromText(built.files.front().second, "random", nullptr);
+    ASSERT_TRUE(tmpl);
+    auto p = testsupport::ScanProblems(l, *tmpl, data);
+    ASSERT_TRUE(p.empty()) << p.front();
+  }
 }
 
 TEST(AuthoringScan, WriterReportsAFailedWrite) {
