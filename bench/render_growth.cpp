@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "board/LevelSource.h"
-#include "boardscene/LevelBuild.h"
+#include "board/LevelBuild.h"
 #include "core/GameHost.h"
 #include "engine/engine.h"
 #include "engine/log.h"

@@ -1,7 +1,7 @@
 // One fuzz input as a designer's level source (levels/NN.txt): the reader and the map checks,
 // the promise that the canonical text reads back to itself, and for a map the checks accept,
-// the simulator's model and the whole build (template, prefab text, authoring scan, level-data
-// file).
+// the simulator's model and the whole build: the template and level-data file written from the
+// source, and the game's prefab loader and authoring scan reading back that same map.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelBuild.h"
 #include "board/LevelSource.h"
-#include "boardscene/LevelBuild.h"
+#include "engine/registry.h"
 #include "fuzz_support.h"
+#include "support/level_scan.h"
 
 inline int FuzzLevelSource(const uint8_t* data, size_t size) {
   const std::string_view text = fuzz::Text(data, size);
@@ -39,6 +41,12 @@ inline int FuzzLevelSource(const uint8_t* data, size_t size) {
 
   board::BuiltLevels built;
   std::vector<std::string> buildProblems;
-  board::BuildLevels({level}, built, buildProblems);
+  if (!board::BuildLevels({level}, built, buildProblems)) return 0;  // a name JSON cannot hold
+  FUZZ_CHECK(built.files.size() == 2);
+  auto tmpl = engine::PrefabLoader::FromText(built.files.front().second, built.files.front().first, nullptr);
+  FUZZ_CHECK(tmpl);
+  CombinedDataWrapper records;
+  FUZZ_CHECK(board::ParseCombinedData(built.files.back().second, "combinedData", records, buildProblems));
+  FUZZ_CHECK(testsupport::ScanProblems(level, *tmpl, records).empty());
   return 0;
 }

@@ -78,7 +78,7 @@ MapReport CheckMap(const LevelSource& level, const CheckOptions& options = {});
 // Colours and stop tiles come in one at a time: no map brings two new ones at once.
 std::vector<std::string> IntroductionProblems(const std::vector<LevelSource>& levels);
 
-// Checks the files built from the sources under `assetsDir` (the scene side's CheckBuiltFiles):
+// Checks the files built from the sources under `assetsDir` (CheckBuiltFiles in board/LevelBuild.h):
 // adds a problem for each and returns the number of failures.
 using BuiltFilesCheck = std::function<int(const std::vector<LevelSource>& levels,
                                           const std::filesystem::path& assetsDir, std::vector<std::string>& problems)>;

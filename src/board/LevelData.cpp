@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <unordered_map>
 
@@ -170,6 +171,28 @@ std::string WriteCombinedData(const CombinedDataWrapper& data) {
   root["charsData"] = EntriesJson(data.charsData);
   // Names come from templates; a stray byte must not abort the authoring step.
   return root.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view text) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path tmp = file;
+  tmp += ".tmp";
+  bool ok = false;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (out) {
+      out << text;
+      out.close();
+      ok = bool(out);
+    }
+  }
+  if (ok) {
+    std::filesystem::rename(tmp, file, ec);
+    ok = !ec;
+  }
+  if (!ok) std::filesystem::remove(tmp, ec);
+  return ok;
 }
 
 const MapDataEntry* FindEntry(const std::vector<MapDataEntry>& entries, int levelIndex) {

@@ -1,6 +1,7 @@
 // The level-data file (Resources/MapData/combinedData.json): its records, reader and writer.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ bool ParseCombinedData(std::string_view text, const std::string& source, Combine
                        std::vector<std::string>& problems);
 // The document, indented, members in file order.
 std::string WriteCombinedData(const CombinedDataWrapper& data);
+
+// Writes `text` to `file` (making its folder) whole or not at all: written beside and renamed
+// over, so a failed write never leaves half a file for the game to read.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view text);
 
 // The first entry for a level in one array, or null.
 const MapDataEntry* FindEntry(const std::vector<MapDataEntry>& entries, int levelIndex);

@@ -1,6 +1,6 @@
 // Level sources: the designers' text files under levels/ (one per map, NN.txt; format in
 // levels/README.md), and the simulator's model of a map made from them. The level templates
-// and the level-data file are built from them on the scene side (boardscene/LevelBuild.h).
+// and the level-data file are built from them in board/LevelBuild.h.
 #pragma once
 
 #include <filesystem>

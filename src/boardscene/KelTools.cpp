@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <system_error>
 #include <unordered_map>
 
 #include "engine/engine.h"
@@ -130,27 +128,7 @@ bool KelTools::SaveMapsData(const LevelObjectMaps& mapsData, const LevelObjectMa
                             const std::string& loadPath) {
   // Built from path parts, so the file lands where the resource reader looks on this platform.
   std::filesystem::path file = projectDataFolder / "Resources" / std::filesystem::path(loadPath) / "combinedData.json";
-  std::string text = board::WriteCombinedData(MakeWrapper(mapsData, charsData));
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  // Written beside and renamed over, so a failed write never leaves half a file.
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  bool ok = false;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out << text;
-      out.close();
-      ok = bool(out);
-    }
-  }
-  if (ok) {
-    std::filesystem::rename(tmp, file, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::filesystem::remove(tmp, ec);
+  if (!board::WriteWholeFile(file, board::WriteCombinedData(MakeWrapper(mapsData, charsData)))) {
     Log::Error("Failed to save maps data to " + file.string());
     return false;
   }

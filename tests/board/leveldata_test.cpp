@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_set>
 
 #include "boardscene/KelTools.h"
+#include "board/Hex.h"
+#include "board/LevelBuild.h"
 #include "board/LevelSource.h"
-#include "boardscene/LevelBuild.h"
+#include "board/Random.h"
 #include "board_support.h"
 #include "engine/engine.h"
 #include "engine/fixtures/temp_dir.h"
+#include "engine/registry.h"
 #include "engine/resources.h"
 #include "support/fault_watch.h"
+#include "support/level_scan.h"
 
 using board_test::Entry;
 using engine::GameObject;
@@ -263,7 +268,9 @@ TEST(AuthoringScan, ScanWriteReadRoundTrip) {
   b.number = 2;
   b.budget = 1;
   b.tiles = {{{0, 0}}, {{0, -1}}};
-  auto ta = board::BuildTemplate(a), tb = board::BuildTemplate(b);
+  auto ta = engine::PrefabLoader::FromText(board::TemplateJson(a), "01", nullptr);
+  auto tb = engine::PrefabLoader::FromText(board::TemplateJson(b), "02", nullptr);
+  ASSERT_TRUE(ta && tb);
   auto& k = KelTools::Instance();
   LevelObjectMaps maps, chars;
   for (auto* t : {ta.get(), tb.get()}) {
@@ -288,6 +295,84 @@ TEST(AuthoringScan, ScanWriteReadRoundTrip) {
   }
   EXPECT_EQ((*k.LoadData(1, true))[Vector2Int(-1, 2)], "red_1");
   engine::ResetRegistry::ResetAll();
+}
+
+// The check every shipped map is held to (support/level_scan.h), on a map whose tiles the scan
+// finds in another order than the source lists them: it passes on what the level tool writes,
+// and names what the game would misread when the file's order or a template's tile is off.
+TEST(AuthoringScan, ScanProblemsNameWhatTheGameWouldMisread) {
+  board::LevelSource a;
+  a.number = 3;
+  a.budget = 2;
+  a.tiles = {{{0, 0}}, {{2, -1}}, {{1, 0}}, {{0, 1}, TileType::StopRed}};
+  a.chars = {{CharType::White, CharDir::Upper, {0, 1}, "white_1"}, {CharType::Red, CharDir::Down, {2, -1}, "red_1"}};
+  board::BuiltLevels built;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(board::BuildLevels({a}, built, problems)) << problems.front();
+  CombinedDataWrapper data;
+  ASSERT_TRUE(board::ParseCombinedData(built.files.back().second, "data", data, problems));
+  auto json = nlohmann::json::parse(built.files.front().second);
+  auto load = [](const nlohmann::json& j) { return engine::PrefabLoader::FromText(j.dump(), "03", nullptr); };
+  auto tmpl = load(json);
+  ASSERT_TRUE(tmpl);
+  auto p = testsupport::ScanProblems(a, *tmpl, data);
+  EXPECT_TRUE(p.empty()) << p.front();
+  ASSERT_EQ(data.mapsData[0].data.size(), 4u);
+  EXPECT_EQ(data.mapsData[0].data[1].value, "Tile_1_0");  // depth first: (1, 0) leads on to (2, -1)
+  EXPECT_EQ(data.charsData[0].data[0].value, "red_1");
+
+  auto contains = [](const std::vector<std::string>& lines, const std::string& want) {
+    return std::any_of(lines.begin(), lines.end(), [&](auto& l) { return l.find(want) != std::string::npos; });
+  };
+  auto swapped = data;
+  std::swap(swapped.mapsData[0].data[1], swapped.mapsData[0].data[2]);
+  p = testsupport::ScanProblems(a, *tmpl, swapped);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_TRUE(contains(p, "map 03: mapsData.data[1]: the scan reads Tile_1_0 at (1, 0), the file records Tile_2_-1"))
+      << p.front();
+
+  json["prefab"]["children"][0]["children"][1]["position"] = {5.0, 0.0, 5.0};  // Tile_2_-1 off the board
+  tmpl = load(json);
+  ASSERT_TRUE(tmpl);
+  p = testsupport::ScanProblems(a, *tmpl, data);
+  EXPECT_TRUE(contains(p, "map 03: tiles: the scan does not find Tile_2_-1 at (2, -1)"));
+  EXPECT_TRUE(contains(p, "map 03: characters: the scan does not find red_1 at (2, -1)"));
+  EXPECT_TRUE(contains(p, "map 03: mapsData.data[2]: the scan reads Tile_0_1 at (0, 1), the file records Tile_2_-1"));
+}
+
+// Random boards grown from (0, 0) and listed in a shuffled order, characters on some tiles: the
+// records the level build writes are what the game's scan reads from its template, order
+// included, whatever path the scan's walk takes.
+TEST(AuthoringScan, RecordsAreWhatTheScanReadsOnRandomBoards) {
+  board::Rng rng(20);
+  for (int n = 0; n < 200; ++n) {
+    board::LevelSource l;
+    l.number = n + 1;
+    l.budget = 1;
+    std::vector<Vector2Int> cells{{0, 0}};
+    std::unordered_set<Vector2Int> taken{{0, 0}};
+    const int size = rng.Between(2, 40);
+    while (int(cells.size()) < size) {
+      Vector2Int to = cells[size_t(rng.Below(int(cells.size())))] + hex::kNeighbours[rng.Below(6)];
+      if (taken.insert(to).second) cells.push_back(to);
+    }
+    for (size_t i = cells.size() - 1; i > 0; --i) std::swap(cells[i], cells[size_t(rng.Below(int(i) + 1))]);
+    int whites = 0;
+    for (auto v : cells) {
+      l.tiles.push_back({v, rng.Below(4) ? TileType::NormalWhite : TileType::StopRed});
+      if (!rng.Below(3)) l.chars.push_back({CharType::White, CharDir(rng.Below(6)), v, "white_" + std::to_string(++whites)});
+    }
+    SCOPED_TRACE(board::FormatLevelSource(l));
+    board::BuiltLevels built;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(board::BuildLevels({l}, built, problems)) << problems.front();
+    CombinedDataWrapper data;
+    ASSERT_TRUE(board::ParseCombinedData(built.files.back().second, "data", data, problems));
+    auto tmpl = engine::PrefabLoader::FromText(built.files.front().second, "random", nullptr);
+    ASSERT_TRUE(tmpl);
+    auto p = testsupport::ScanProblems(l, *tmpl, data);
+    ASSERT_TRUE(p.empty()) << p.front();
+  }
 }
 
 TEST(AuthoringScan, WriterReportsAFailedWrite) {

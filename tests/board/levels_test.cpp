@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <sstream>
 
-#include "boardscene/DataProxies.h"
-#include "board/LevelSource.h"
-#include "boardscene/LevelBuild.h"
+#include "board/LevelBuild.h"
 #include "board/LevelCheck.h"
+#include "board/LevelSource.h"
+#include "boardscene/DataProxies.h"
 #include "board/Solver.h"
 #include "engine/engine.h"
 #include "engine/fixtures/temp_dir.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "support/level_scan.h"
 
 using namespace board;
 using engine::Vector2Int;
@@ -211,6 +212,27 @@ TEST_F(ShippedLevels, TemplatesCarryBudgetKindsColoursAndFacings) {
     }
     engine::GameObject::Destroy(level);
     eng.Tick(1 / 60.0f);
+  }
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
+  engine::ResetRegistry::ResetAll();
+}
+
+// The game's side of what the level tool writes: each shipped template, loaded with its art as
+// the game loads it, scans to what its source says and to what the level-data file records, in
+// the order recorded.
+TEST_F(ShippedLevels, TheGameScansEachTemplateAsItsSourceAndTheLevelDataSay) {
+  ASSERT_TRUE(ok_);
+  engine::ScopedLogCapture log;
+  engine::ResetRegistry::ResetAll();
+  engine::Engine eng;
+  eng.Get<engine::Resources>().SetRoot(kAssets / "Resources");
+  CombinedDataWrapper data;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(ParseCombinedData(testing_support::ReadAll(kAssets / kLevelDataFile), "combinedData", data, problems));
+  for (auto& l : levels_) {
+    auto tmpl = eng.Get<engine::Resources>().LoadPrefab("Prefab/Level/" + TemplateName(l.number));
+    ASSERT_TRUE(tmpl) << l.file;
+    for (auto& p : testsupport::ScanProblems(l, *tmpl, data)) ADD_FAILURE() << p;
   }
   EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
   engine::ResetRegistry::ResetAll();

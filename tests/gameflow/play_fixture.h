@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelBuild.h"
 #include "board/LevelSource.h"
-#include "boardscene/LevelBuild.h"
 #include "boardscene/MapMgr.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"
@@ -46,7 +46,7 @@ class PlayTest : public ::testing::Test {
     std::vector<std::string> problems;
     ASSERT_TRUE(board::ParseLevelSource(text, "test.txt", src, problems)) << problems.front();
     ASSERT_TRUE(board::ValidateLevelSource(src, problems)) << problems.front();
-    auto json = nlohmann::json::parse(board::TemplateJson(*board::BuildTemplate(src)));
+    auto json = nlohmann::json::parse(board::TemplateJson(src));
     if (!budgetProxy) json["prefab"].erase("components");
     auto tmpl = engine::PrefabLoader::FromText(json.dump(), "test", nullptr);
     ASSERT_TRUE(tmpl);

@@ -4,6 +4,7 @@
 #include "engine/media.h"
 #include "engine/screen.h"
 #include "gameflow/CameraViewMgr.h"
+#include "boardscene/KelTools.h"
 #include "core/LocalSave.h"
 #include "driver/PlayState.h"
 #include "ui/screens/RuleCaption.h"

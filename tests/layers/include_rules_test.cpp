@@ -1,8 +1,9 @@
 // The layering the build declares (each layer's folders and the layers it uses, written by CMake
 // into layers.tsv), held against every #include under src/ and tools/. On top of the declared
-// uses, three walls that matter most: the engine includes nothing of the game, the board's rules
-// include nothing of the engine but its math header, and only the front end and the executable
-// include SDL.
+// uses, the walls that matter most: the engine includes nothing of the game, the board's rules
+// include nothing of the engine but its math header, the level tool nothing but the rules, and
+// only the front end and the executable include SDL. The built level tool is held to its link
+// set as well: nothing of the engine, the store or the front end reaches it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/run_game.h"
 
 namespace fs = std::filesystem;
 
@@ -91,7 +94,7 @@ std::vector<std::string> Violations(const std::vector<Layer>& layers, const File
     const bool inSrc = StartsWith(path, "src/");
     const std::string from = inSrc ? LayerOf(layers, path.substr(4)) : "";
     const std::set<std::string> reach = from.empty() ? std::set<std::string>{} : Reach(layers, from);
-    const bool levelRules = StartsWith(path, "tools/levels/") && path.find('/', 13) == std::string::npos;
+    const bool levelTool = StartsWith(path, "tools/levels/");
     std::stringstream in(text);
     int n = 0;
     for (std::string line; std::getline(in, line);) {
@@ -111,8 +114,8 @@ std::vector<std::string> Violations(const std::vector<Layer>& layers, const File
         out.push_back(where + "the engine knows nothing of the game");
       else if (from == "hexodus_board" && !StartsWith(target, "board/") && target != "engine/math.h")
         out.push_back(where + "the board's rules use nothing of the engine but its math header");
-      else if (levelRules && !StartsWith(target, "board/") && !StartsWith(target, "cli/"))
-        out.push_back(where + "the level tool's rules commands use only the board's rules (scene work goes in scene/)");
+      else if (levelTool && !StartsWith(target, "board/") && !StartsWith(target, "cli/"))
+        out.push_back(where + "the level tool uses only the board's rules and the command-line checks");
       else if (!from.empty() && !to.empty() && !reach.count(to))
         out.push_back(where + from + " does not declare a use of " + to);
     }
@@ -172,13 +175,14 @@ TEST(Layers, EachWallStopsTheIncludeThatCrossesIt) {
       {"src/ui/Window.cpp", "  #  include <SDL.h>", "only platform/sdl and app use SDL"},
       {"src/engine/audio.cpp", "#include <SDL2/SDL_mixer.h>", "only platform/sdl and app use SDL"},
       {"src/ui/Window.cpp", "#include \"gameflow/Game.h\"", "hexodus_ui does not declare a use of hexodus_play"},
-      {"tools/levels/main.cpp", "#include \"ui/Window.h\"", "the level tool's rules commands"},
+      {"tools/levels/main.cpp", "#include \"ui/Window.h\"", "the level tool uses only the board's rules"},
+      {"tools/levels/scene/build.cpp", "#include \"engine/object.h\"", "the level tool uses only the board's rules"},
       // Allowed: a declared use, one through a use, the rules' math, SDL in the front end.
       {"src/gameflow/Game.cpp", "#include \"ui/Window.h\"", ""},
       {"src/gameflow/Game.cpp", "#include \"engine/object.h\"", ""},
       {"src/board/Solver.cpp", "#include \"engine/math.h\"", ""},
       {"src/platform/sdl/Draw.cpp", "#include <SDL.h>", ""},
-      {"tools/levels/scene/build.cpp", "#include \"ui/Window.h\"", ""},
+      {"tools/levels/preview.cpp", "#include \"board/LevelSource.h\"", ""},
   };
   for (auto& c : cases) {
     Files files = headers;
@@ -192,6 +196,58 @@ TEST(Layers, EachWallStopsTheIncludeThatCrossesIt) {
       EXPECT_NE(v[0].find(c.fault), std::string::npos) << v[0];
     }
   }
+}
+
+// What the level tool is linked from, as CMake declares it and as the executable shows it: the
+// rules library and what it uses, the command-line checks and header packages; no engine
+// symbol beyond the math types, nothing of SQLite or SDL, and neither among its shared libraries.
+TEST(Layers, TheLevelToolLinksOnlyTheRules) {
+  auto layers = ReadLayers(HEXODUS_LAYERS_FILE);
+  std::set<std::string> allowed = Reach(layers, "hexodus_board");
+  allowed.insert({"hexodus_cli", "nlohmann_json::nlohmann_json", "fmt::fmt", "CLI11::CLI11"});
+  ASSERT_TRUE(allowed.count("hexodus_math")) << HEXODUS_LAYERS_FILE;
+  std::ifstream links(HEXODUS_LEVEL_TOOL_LINKS_FILE);
+  ASSERT_TRUE(links) << HEXODUS_LEVEL_TOOL_LINKS_FILE;
+  int declared = 0;
+  for (std::string lib; std::getline(links, lib);) {
+    if (lib.empty()) continue;
+    ++declared;
+    EXPECT_TRUE(allowed.count(lib)) << "hexodus-levels links " << lib;
+  }
+  EXPECT_GT(declared, 0);
+
+  auto run = [](std::string program, std::vector<std::string> args) {
+    testsupport::Launch l;
+    l.program = std::move(program);
+    l.args = std::move(args);
+    auto o = testsupport::RunGame(l, 120);
+    EXPECT_TRUE(o.exited && o.code == 0) << l.program << ": " << o.Describe() << "\n" << o.err;
+    return o.out;
+  };
+  // Every symbol it defines or takes from elsewhere, demangled.
+  const std::string symbols = run("/usr/bin/nm", {"-C", testsupport::kLevelsTool});
+  ASSERT_NE(symbols.find("board::Solve("), std::string::npos) << "no symbol table to read";
+  const std::set<std::string> mathTypes = {"Mathf", "Vector2", "Vector2Int", "Vector3", "Quaternion", "Color", "Rect"};
+  static const std::regex engineName(R"(engine::([A-Za-z_]\w*))");
+  std::set<std::string> faults;
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) {
+    for (std::sregex_iterator m(line.begin(), line.end(), engineName), end; m != end; ++m)
+      if (!mathTypes.count((*m)[1])) faults.insert("engine::" + (*m)[1].str());
+    if (line.find("sqlite3") != std::string::npos) faults.insert("SQLite");
+    if (line.find("SDL_") != std::string::npos) faults.insert("SDL");
+  }
+  std::vector<std::string> shown(faults.begin(), faults.end());
+  if (shown.size() > 12) {
+    const size_t more = shown.size() - 12;
+    shown.resize(12);
+    shown.push_back("and " + std::to_string(more) + " more");
+  }
+  EXPECT_TRUE(faults.empty()) << "hexodus-levels carries:\n" << Join(shown);
+  const std::string dynamic = run("/usr/bin/readelf", {"-d", testsupport::kLevelsTool});
+  ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
+  for (const char* lib : {"libsqlite3", "libSDL2"})
+    EXPECT_EQ(dynamic.find(lib), std::string::npos) << "hexodus-levels needs " << lib << ":\n" << dynamic;
 }
 
 }  // namespace

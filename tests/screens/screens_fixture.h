@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "board/LevelBuild.h"
 #include "board/LevelSource.h"
-#include "boardscene/LevelBuild.h"
 #include "boardscene/MapMgr.h"
 #include "board/Solver.h"
 #include "characters/CharBase.h"
@@ -139,7 +139,7 @@ class ScreensTest : public ::testing::Test {
     std::vector<std::string> problems;
     ASSERT_TRUE(board::ParseLevelSource(text, "test.txt", src, problems)) << problems.front();
     ASSERT_TRUE(board::ValidateLevelSource(src, problems)) << problems.front();
-    auto tmpl = engine::PrefabLoader::FromText(board::TemplateJson(*board::BuildTemplate(src)), "test", nullptr);
+    auto tmpl = engine::PrefabLoader::FromText(board::TemplateJson(src), "test", nullptr);
     ASSERT_TRUE(tmpl);
     ObjectPool::Instance().GODic[board::TemplateName(number)] = tmpl;
     CoordMap<std::string> tiles, chars;

@@ -19,11 +19,11 @@
 #include "board/Generator.h"
 #include "board/LevelCheck.h"
 #include "board/Lessons.h"
+#include "board/LevelBuild.h"
 #include "board/LevelSource.h"
 #include "board/Simulator.h"
 #include "board/Solver.h"
-#include "scene/build.h"
-#include "scene/preview.h"
+#include "preview.h"
 
 namespace fs = std::filesystem;
 using namespace board;
@@ -62,8 +62,13 @@ int Build(const Paths& paths) {
   std::vector<LevelSource> levels;
   if (!LoadSources(paths, levels)) return 1;
   std::vector<std::string> problems;
-  std::size_t changed = 0;
-  if (!levels_tool::BuildLevelFiles(levels, paths.assets, problems, changed)) {
+  BuiltLevels built;
+  if (!BuildLevels(levels, built, problems, paths.assets)) {
+    PrintProblems(problems);
+    return 1;
+  }
+  const std::size_t changed = StaleFiles(built, paths.assets).size();
+  if (!WriteBuiltLevels(built, paths.assets, problems)) {
     PrintProblems(problems);
     return 1;
   }
@@ -81,7 +86,7 @@ int Check(const Paths& paths, size_t stateLimit) {
     reported = true;
   };
   std::ostringstream report;
-  int failures = CheckLevels(paths.levels, paths.assets, options, report, levels_tool::BuiltFilesCheck());
+  int failures = CheckLevels(paths.levels, paths.assets, options, report, CheckBuiltFiles);
   if (reported) std::fprintf(stderr, "\n");
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   char took[32];
@@ -315,8 +320,6 @@ int main(int argc, char** argv) {
   preview->add_option("N", number, "map number")->required();
   preview->add_option("OUT", previewOut, "PNG file to write")->required();
   CLI11_PARSE(app, argc, argv);
-
-  levels_tool::RouteSceneLog();
 
   if (*build) return Build(paths);
   if (*check) return Check(paths, stateLimit);

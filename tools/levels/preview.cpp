@@ -1,4 +1,4 @@
-#include "scene/preview.h"
+#include "preview.h"
 
 #include <fcntl.h>
 #include <spawn.h>
