@@ -200,7 +200,7 @@ void Log::SetWatcher(std::shared_ptr<LogSink> sink) {
   state().watcher = std::move(sink);
 }
 
-std::string SourceSuffix(const std::source_location& at) {
+std::string SourceSuffix(const SourceLocation& at) {
   std::string_view file = at.file_name();
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   return fmt::format(" ({}:{})", file, at.line());

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <source_location>
+#include "engine/source_location.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,10 +134,10 @@ class ScopedLogCapture {
 // place in the source, and swallowed. This is the boundary every engine callback goes through,
 // so one faulty callback never stops the frame.
 template <class F>
-bool Guard(const char* where, F&& f, std::source_location at = std::source_location::current()) noexcept;
+bool Guard(const char* where, F&& f, SourceLocation at = SourceLocation::current()) noexcept;
 
 // " (file.cpp:123)": where an error line was raised, shortened to the file's name.
-std::string SourceSuffix(const std::source_location& at);
+std::string SourceSuffix(const SourceLocation& at);
 
 }  // namespace engine
 

@@ -6,7 +6,7 @@
 namespace engine {
 
 template <class F>
-bool Guard(const char* where, F&& f, std::source_location at) noexcept {
+bool Guard(const char* where, F&& f, SourceLocation at) noexcept {
   try {
     f();
     return true;

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 void LogRoutineException(const detail::RoutineState& s, std::exception_ptr e,
-                         std::source_location at = std::source_location::current()) {
+                         SourceLocation at = SourceLocation::current()) {
   const std::string& name = s.name.empty() ? std::string("(unnamed)") : s.name;
   try {
     std::rethrow_exception(e);
