@@ -80,8 +80,8 @@ std::optional<std::pair<LiveBoard::Board, std::string>> HelpMgr::Current() {
   return std::pair{std::move(*b), std::move(key)};
 }
 
-void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b) {
-  if (answers_.count(key)) return;
+void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b, bool ahead) {
+  if ((ahead && !searchAhead_) || answers_.count(key)) return;
   if (answers_.size() > kKeptAnswers) {
     for (auto it = answers_.begin(); it != answers_.end();)
       it = it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? answers_.erase(it) : ++it;
@@ -101,7 +101,7 @@ void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b) {
 }
 
 const HelpMgr::Answer& HelpMgr::AnswerFor(const std::string& key, const LiveBoard::Board& b) {
-  Prefetch(key, b);
+  Prefetch(key, b, false);
   const Answer& a = answers_[key].get();
   // The rest of a found line answers the boards along it.
   for (auto& [k, rest] : a.along) {
@@ -256,6 +256,7 @@ void HelpMgr::TakeRest() {
   } else {
     return;
   }
+  if (!searchAhead_) return;  // reading and keying the board is for the search alone
   if (auto c = Current()) Prefetch(c->second, c->first);
 }
 

@@ -85,6 +85,12 @@ class HelpMgr : public Singleton<HelpMgr> {
   // Once per frame, after the frame's taps: takes the board at each new rest.
   void LateUpdate();
 
+  // Whether each board at rest is searched ahead in the background (on by default). Autoplay
+  // turns it off while it plays: nobody can ask for a hint then, and a hint asked for all the
+  // same is searched when asked, with the same answer.
+  void SetSearchAhead(bool on) { searchAhead_ = on; }
+  bool searchAhead() const { return searchAhead_; }
+
   // {"hint": {"stock", "step", "no_way"}, "undo_depth"}; fits StateOut::Register("", ...).
   nlohmann::ordered_json StateJson() const;
   static void RegisterState();
@@ -92,8 +98,9 @@ class HelpMgr : public Singleton<HelpMgr> {
  private:
   // The current board with the items the player can reach, and its key.
   static std::optional<std::pair<LiveBoard::Board, std::string>> Current();
-  // Starts the search of `key` unless it is known or running.
-  void Prefetch(const std::string& key, const LiveBoard::Board& b);
+  // Starts the search of `key` unless it is known or running; `ahead` (before anybody asks)
+  // only while searching ahead is on.
+  void Prefetch(const std::string& key, const LiveBoard::Board& b, bool ahead = true);
   const Answer& AnswerFor(const std::string& key, const LiveBoard::Board& b);
   void TakeRest();
   void HidePointer();
@@ -107,6 +114,7 @@ class HelpMgr : public Singleton<HelpMgr> {
   std::optional<LiveBoard::Snapshot> rest_;
   std::vector<LiveBoard::Snapshot> history_;
   bool moving_ = false;
+  bool searchAhead_ = true;
   std::function<void(const std::string&)> tipSink_;
   std::function<void(bool)> undoListener_;
   std::optional<bool> undoShown_;
