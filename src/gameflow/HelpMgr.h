@@ -10,6 +10,7 @@
 // Undo keeps the board of every rest since the level started and puts the last one back.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -26,6 +27,7 @@
 
 class HelpMgr : public Singleton<HelpMgr> {
  public:
+  ~HelpMgr();
   static constexpr const char* kHintKey = "GameItem_Hint";
   static constexpr int kHintStart = 3;
   static constexpr const char* kHintAdName = "GetHintItem";
@@ -60,7 +62,8 @@ class HelpMgr : public Singleton<HelpMgr> {
     std::vector<std::pair<std::string, std::vector<board::Action>>> along;
   };
   static std::string KeyOf(int map, const LiveBoard::Board& b);
-  static Answer Search(int map, LiveBoard::Board b);
+  // `stop` cuts the search short (its answer is then of no use).
+  static Answer Search(int map, LiveBoard::Board b, const std::atomic<bool>* stop = nullptr);
 
   // ---- undo ----
   bool CanUndo() const;
@@ -106,7 +109,17 @@ class HelpMgr : public Singleton<HelpMgr> {
   void HidePointer();
   void PointAt(const Step& s);
 
+  // A search ahead whose board has left the screen (a newer rest came) is told to stop and its
+  // answer forgotten: searches ahead run one at a time, never piling up on a big board.
+  void AbandonAhead();
+
   std::map<std::string, std::shared_future<Answer>> answers_;
+  struct Ahead {
+    std::string key;
+    std::shared_ptr<std::atomic<bool>> stop;
+  };
+  std::optional<Ahead> ahead_;  // the last search ahead
+  std::vector<std::shared_future<Answer>> stopping_;  // told to stop, not yet ended
   std::optional<Step> shownStep_;
   bool noWayShown_ = false;
   bool pointerShown_ = false;
