@@ -225,6 +225,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   if (start.CharCount() == 0) return finish(0);
 
   size_t nextReport = size_t(1) << 20;
+  bool stopped = false;  // told to stop: ends the search as the state limit does
   std::vector<uint32_t> layer{0}, next;
   std::vector<Action> actions;
   SimState s, child;
@@ -243,6 +244,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
       return true;
     }
     if (bound <= budget - depth) into.push_back(id);
+    if (options.stop && (id & 255) == 0 && options.stop->load(std::memory_order_relaxed)) stopped = true;
     if (options.progress && table.size() >= nextReport) {
       options.progress(table.size(), depth);
       nextReport += size_t(1) << 20;
@@ -268,10 +270,10 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
           sim.Apply(child, a, &r);
           if (visit(id, {a}, r.verdict, depth, layer, winner)) return finish(winner);
         }
-        if (table.size() > options.stateLimit) break;
+        if (stopped || table.size() > options.stateLimit) break;
       }
     }
-    if (table.size() > options.stateLimit) {
+    if (stopped || table.size() > options.stateLimit) {
       sol.gaveUp = true;
       break;
     }
@@ -291,7 +293,11 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
         sim.Apply(child, turn);
         if (sim.Apply(child, a, &r) && visit(id, {a, true}, r.verdict, depth + 1, next, winner)) return finish(winner);
       }
-      if (table.size() > options.stateLimit) break;
+      if (stopped || table.size() > options.stateLimit) break;
+    }
+    if (stopped) {
+      sol.gaveUp = true;
+      break;
     }
     layer.swap(next);
   }
@@ -312,6 +318,10 @@ Solution Solve(const SimMap& map, const SimState& start, const SolveOptions& opt
     sol = SolveWithin(map, s, options);
     states += sol.states;
     if (sol.solved || sol.gaveUp || states > options.stateLimit) break;
+    if (options.stop && options.stop->load(std::memory_order_relaxed)) {
+      sol.gaveUp = true;
+      break;
+    }
   }
   sol.states = states;
   sol.gaveUp = sol.gaveUp || (!sol.solved && states > options.stateLimit);

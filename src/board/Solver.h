@@ -3,6 +3,7 @@
 // A Rotate in a solution always comes right before the tap of the character it turns.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -21,6 +22,9 @@ struct SolveOptions {
   bool deepen = false;
   // Called about every million states with (states so far, moves of the layer in work).
   std::function<void(size_t, int)> progress;
+  // When set (from any thread), the search ends soon after, unsolved and given up: a search
+  // ahead whose board is no longer the one on screen.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct Solution {

@@ -23,6 +23,7 @@
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 #include "gameflow/GameMgr.h"
+#include "gameflow/HelpMgr.h"
 #include "gameflow/LiveBoard.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/ResultWindows.h"
@@ -486,6 +487,14 @@ void PlayDriver::Settle() {
 PlayDriver::AutoplayReport PlayDriver::Autoplay(int levels) {
   AutoplayReport r;
   r.asked = levels;
+  // Autoplay plans its own lines and never asks for a hint: no search of each rest ahead.
+  auto& help = HelpMgr::Instance();
+  struct Ahead {
+    HelpMgr& help;
+    bool was;
+    ~Ahead() { help.SetSearchAhead(was); }
+  } restore{help, help.searchAhead()};
+  help.SetSearchAhead(false);
   for (int k = 0; k < levels && !host_.stopped(); ++k) {
     int level = GameMgr::Instance().level_Total;
     int map = GameMgr::Instance().level_Map;

@@ -58,6 +58,7 @@ Engine::~Engine() {
   scenes_.clear();
   dontDestroy_.reset();
   hooks_.clear();
+  runScratch_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   // Later types last in, first out; those still here stay reachable while the others go.
   for (size_t i = services_.size(); i-- > 0;) services_[i].reset();
@@ -84,52 +85,49 @@ void Engine::MakeCurrent() { g_current = this; }
 
 int Engine::AddHook(int order, std::function<void()> fn) {
   int id = ++nextHookId_;
-  Hook h{order, id, std::move(fn)};
-  auto it = std::upper_bound(hooks_.begin(), hooks_.end(), h,
-                             [](const Hook& a, const Hook& b) { return a.order < b.order; });
+  auto h = std::make_unique<Hook>(Hook{order, id, std::move(fn)});
+  auto it = std::upper_bound(hooks_.begin(), hooks_.end(), order,
+                             [](int o, const std::unique_ptr<Hook>& b) { return o < b->order; });
   hooks_.insert(it, std::move(h));
   return id;
 }
 
 void Engine::RemoveHook(int id) {
-  auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) { return h.id == id; });
-  if (it != hooks_.end()) it->fn = nullptr;  // erased lazily, the hook list may be iterating
+  auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const auto& h) { return h->id == id; });
+  if (it == hooks_.end()) return;
+  (*it)->removed = true;
+  if (tickDepth_ == 0) EraseRemovedHooks();
+}
+
+void Engine::EraseRemovedHooks() {
+  std::erase_if(hooks_, [](const std::unique_ptr<Hook>& h) { return h->removed; });
 }
 
 void Engine::Tick(float dt) {
   if (!(dt >= 0)) dt = 0;  // NaN or negative frame times never move the clock backwards
   inTick_ = true;
+  ++tickDepth_;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;
   time_.time += time_.deltaTime;
   time_.unscaledTime += dt;
   time_.realtimeSinceStartup += dt;
   time_.frameCount++;
-  // Run this frame's hooks from a snapshot: a service created mid-frame (first tween made in
-  // LateUpdate, say) inserts its hook in phase order, which must not make another hook run twice.
-  // New hooks run from the next tick on; removed ones are skipped at once.
-  std::vector<int> ids;
-  ids.reserve(hooks_.size());
+  // This frame's hooks are those there now: a service created mid-frame (first tween made in
+  // LateUpdate, say) inserts its hook in phase order, and it runs from the next tick on.
+  // Removed ones are skipped at once.
+  std::vector<Hook*> run;
+  run.swap(runScratch_);
+  run.clear();
   for (auto& h : hooks_)
-    if (h.fn) ids.push_back(h.id);
-  // Hooks added meanwhile only push the others back, so each is found by searching on from
-  // where the one before it was (from the start again if a hook was erased meanwhile).
-  size_t at = 0;
-  for (int id : ids) {
-    while (at < hooks_.size() && hooks_[at].id != id) ++at;
-    if (at == hooks_.size()) {
-      for (at = 0; at < hooks_.size() && hooks_[at].id != id; ++at) {
-      }
-      if (at == hooks_.size()) {
-        at = 0;
-        continue;
-      }
-    }
-    if (!hooks_[at].fn) continue;
-    auto fn = hooks_[at].fn;  // copy: the hook list may change while it runs
-    Guard("frame hook", [&] { fn(); });
+    if (!h->removed) run.push_back(h.get());
+  for (Hook* h : run) {
+    if (h->removed || !h->fn) continue;
+    Guard("frame hook", [&] { h->fn(); });
   }
-  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
+  run.clear();
+  if (runScratch_.capacity() < run.capacity()) runScratch_.swap(run);
+  if (--tickDepth_ == 0) EraseRemovedHooks();
   inTick_ = false;
 }
 

@@ -210,8 +210,14 @@ class Engine {
     int order;
     int id;
     std::function<void()> fn;
+    bool removed = false;
   };
-  std::vector<Hook> hooks_;
+  // Each hook in a box of its own: a tick runs them through pointers taken at its start, which
+  // stay good while hooks are added; removed ones are erased only when no tick is running.
+  std::vector<std::unique_ptr<Hook>> hooks_;
+  std::vector<Hook*> runScratch_;
+  int tickDepth_ = 0;
+  void EraseRemovedHooks();
   int nextHookId_ = 0;
   Time time_;
   std::shared_ptr<WallClock> clock_;

@@ -101,18 +101,22 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(const std::shared_ptr<T>& p) : p_(p) {}
+  Ref(const std::shared_ptr<T>& p) : p_(p), raw_(p.get()) {}
   explicit Ref(T* raw) {
-    if (raw) p_ = std::static_pointer_cast<T>(std::shared_ptr<Object>(raw->shared_from_this()));
+    if (raw) {
+      p_ = std::static_pointer_cast<T>(std::shared_ptr<Object>(raw->shared_from_this()));
+      raw_ = raw;
+    }
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) : p_(o.weak()) {}
+  Ref(const Ref<U>& o) : p_(o.weak()), raw_(o.weak().expired() ? nullptr : o.raw()) {}
 
-  // Null when empty or destroyed.
+  // Null when empty or destroyed. The pointer kept beside the weak one spares a lock (two
+  // atomic counts) on every look: objects live on the main thread, and the weak pointer still
+  // tells whether the object is there.
   T* get() const {
-    auto s = p_.lock();
-    if (!s || s->IsDestroyed()) return nullptr;
-    return s.get();
+    if (!raw_ || p_.expired() || raw_->IsDestroyed()) return nullptr;
+    return raw_;
   }
   std::shared_ptr<T> lock() const {
     auto s = p_.lock();
@@ -129,7 +133,12 @@ class Ref {
   bool operator==(const Ref& o) const { return !p_.owner_before(o.p_) && !o.p_.owner_before(p_); }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
   const std::weak_ptr<T>& weak() const { return p_; }
-  void reset() { p_.reset(); }
+  // The pointer as it was set, alive or not (for conversions; look through get()).
+  T* raw() const { return raw_; }
+  void reset() {
+    p_.reset();
+    raw_ = nullptr;
+  }
 
   template <class U>
   Ref<U> As() const {
@@ -138,6 +147,7 @@ class Ref {
 
  private:
   std::weak_ptr<T> p_;
+  T* raw_ = nullptr;
 };
 
 // Maps objects of a template to their copies while instantiating, so that components can

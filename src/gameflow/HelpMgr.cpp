@@ -52,9 +52,9 @@ std::string HelpMgr::KeyOf(int map, const LiveBoard::Board& b) {
   return k;
 }
 
-HelpMgr::Answer HelpMgr::Search(int map, LiveBoard::Board b) {
+HelpMgr::Answer HelpMgr::Search(int map, LiveBoard::Board b, const std::atomic<bool>* stop) {
   Answer a;
-  board::Solution sol = LiveBoard::PlanLine(b);
+  board::Solution sol = LiveBoard::PlanLine(b, board::SolveOptions{}.stateLimit, stop);
   if (sol.solved) {
     a.win = true;
     a.line = sol.actions;
@@ -68,7 +68,7 @@ HelpMgr::Answer HelpMgr::Search(int map, LiveBoard::Board b) {
   }
   LiveBoard::Board more = b;
   more.state.movesLeft += kMoreMoves;
-  a.winWithMore = LiveBoard::PlanLine(more, kMoreMovesStateLimit).solved;
+  a.winWithMore = LiveBoard::PlanLine(more, kMoreMovesStateLimit, stop).solved;
   return a;
 }
 
@@ -80,14 +80,20 @@ std::optional<std::pair<LiveBoard::Board, std::string>> HelpMgr::Current() {
   return std::pair{std::move(*b), std::move(key)};
 }
 
-void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b) {
-  if (answers_.count(key)) return;
+void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b, bool ahead) {
+  if ((ahead && !searchAhead_) || answers_.count(key)) return;
   if (answers_.size() > kKeptAnswers) {
     for (auto it = answers_.begin(); it != answers_.end();)
       it = it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? answers_.erase(it) : ++it;
   }
   int map = GameMgr::Instance().ShownMap();
-  auto search = [map, b] { return Search(map, b); };
+  std::shared_ptr<std::atomic<bool>> stop;
+  if (ahead) {
+    AbandonAhead();
+    stop = std::make_shared<std::atomic<bool>>(false);
+    ahead_ = Ahead{key, stop};
+  }
+  auto search = [map, b, stop] { return Search(map, b, stop.get()); };
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   // A browser build without threads searches when the hint is asked for.
   answers_[key] = std::async(std::launch::deferred, search).share();
@@ -100,8 +106,29 @@ void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b) {
 #endif
 }
 
+HelpMgr::~HelpMgr() {
+  // Searches still running are waited for as the answers go: the one ahead need not finish.
+  if (ahead_) ahead_->stop->store(true, std::memory_order_relaxed);
+}
+
+void HelpMgr::AbandonAhead() {
+  auto ready = [](const std::shared_future<Answer>& f) {
+    // A deferred one (no thread to be had) runs only when asked: nothing to stop.
+    return f.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  };
+  std::erase_if(stopping_, ready);
+  if (!ahead_) return;
+  auto it = answers_.find(ahead_->key);
+  if (it != answers_.end() && !ready(it->second)) {
+    ahead_->stop->store(true, std::memory_order_relaxed);
+    stopping_.push_back(std::move(it->second));
+    answers_.erase(it);
+  }
+  ahead_.reset();
+}
+
 const HelpMgr::Answer& HelpMgr::AnswerFor(const std::string& key, const LiveBoard::Board& b) {
-  Prefetch(key, b);
+  Prefetch(key, b, false);
   const Answer& a = answers_[key].get();
   // The rest of a found line answers the boards along it.
   for (auto& [k, rest] : a.along) {
@@ -256,6 +283,7 @@ void HelpMgr::TakeRest() {
   } else {
     return;
   }
+  if (!searchAhead_) return;  // reading and keying the board is for the search alone
   if (auto c = Current()) Prefetch(c->second, c->first);
 }
 

@@ -10,6 +10,7 @@
 // Undo keeps the board of every rest since the level started and puts the last one back.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -26,6 +27,7 @@
 
 class HelpMgr : public Singleton<HelpMgr> {
  public:
+  ~HelpMgr();
   static constexpr const char* kHintKey = "GameItem_Hint";
   static constexpr int kHintStart = 3;
   static constexpr const char* kHintAdName = "GetHintItem";
@@ -60,7 +62,8 @@ class HelpMgr : public Singleton<HelpMgr> {
     std::vector<std::pair<std::string, std::vector<board::Action>>> along;
   };
   static std::string KeyOf(int map, const LiveBoard::Board& b);
-  static Answer Search(int map, LiveBoard::Board b);
+  // `stop` cuts the search short (its answer is then of no use).
+  static Answer Search(int map, LiveBoard::Board b, const std::atomic<bool>* stop = nullptr);
 
   // ---- undo ----
   bool CanUndo() const;
@@ -85,6 +88,12 @@ class HelpMgr : public Singleton<HelpMgr> {
   // Once per frame, after the frame's taps: takes the board at each new rest.
   void LateUpdate();
 
+  // Whether each board at rest is searched ahead in the background (on by default). Autoplay
+  // turns it off while it plays: nobody can ask for a hint then, and a hint asked for all the
+  // same is searched when asked, with the same answer.
+  void SetSearchAhead(bool on) { searchAhead_ = on; }
+  bool searchAhead() const { return searchAhead_; }
+
   // {"hint": {"stock", "step", "no_way"}, "undo_depth"}; fits StateOut::Register("", ...).
   nlohmann::ordered_json StateJson() const;
   static void RegisterState();
@@ -92,14 +101,25 @@ class HelpMgr : public Singleton<HelpMgr> {
  private:
   // The current board with the items the player can reach, and its key.
   static std::optional<std::pair<LiveBoard::Board, std::string>> Current();
-  // Starts the search of `key` unless it is known or running.
-  void Prefetch(const std::string& key, const LiveBoard::Board& b);
+  // Starts the search of `key` unless it is known or running; `ahead` (before anybody asks)
+  // only while searching ahead is on.
+  void Prefetch(const std::string& key, const LiveBoard::Board& b, bool ahead = true);
   const Answer& AnswerFor(const std::string& key, const LiveBoard::Board& b);
   void TakeRest();
   void HidePointer();
   void PointAt(const Step& s);
 
+  // A search ahead whose board has left the screen (a newer rest came) is told to stop and its
+  // answer forgotten: searches ahead run one at a time, never piling up on a big board.
+  void AbandonAhead();
+
   std::map<std::string, std::shared_future<Answer>> answers_;
+  struct Ahead {
+    std::string key;
+    std::shared_ptr<std::atomic<bool>> stop;
+  };
+  std::optional<Ahead> ahead_;  // the last search ahead
+  std::vector<std::shared_future<Answer>> stopping_;  // told to stop, not yet ended
   std::optional<Step> shownStep_;
   bool noWayShown_ = false;
   bool pointerShown_ = false;
@@ -107,6 +127,7 @@ class HelpMgr : public Singleton<HelpMgr> {
   std::optional<LiveBoard::Snapshot> rest_;
   std::vector<LiveBoard::Snapshot> history_;
   bool moving_ = false;
+  bool searchAhead_ = true;
   std::function<void(const std::string&)> tipSink_;
   std::function<void(bool)> undoListener_;
   std::optional<bool> undoShown_;

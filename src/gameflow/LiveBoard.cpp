@@ -77,10 +77,11 @@ void LimitToUsableItems(Board& b) {
   if (!*hammer && !(b.rules.clearSavesOnlyBlue && b.state.clears > 0)) b.state.clears = 0;
 }
 
-board::Solution PlanLine(const Board& b, size_t stateLimit) {
+board::Solution PlanLine(const Board& b, size_t stateLimit, const std::atomic<bool>* stop) {
   board::SolveOptions opt;
   opt.rules = b.rules;
   opt.stateLimit = stateLimit;
+  opt.stop = stop;
   board::Solution sol = board::Solve(b.map, b.state, opt);
   if (sol.solved || (b.state.rotates <= 0 && b.state.clears <= 0)) return sol;
   opt.items = true;

@@ -30,7 +30,9 @@ bool AtRest();
 void LimitToUsableItems(Board& b);
 
 // The shortest winning line from `b` that spares items: without items first, then with them.
-board::Solution PlanLine(const Board& b, size_t stateLimit = board::SolveOptions{}.stateLimit);
+// `stop` ends the searches early when it is set (see SolveOptions).
+board::Solution PlanLine(const Board& b, size_t stateLimit = board::SolveOptions{}.stateLimit,
+                         const std::atomic<bool>* stop = nullptr);
 
 // Everything undo needs to put a board at rest back: per controller (in the level view's
 // order) where it stands and how, and the play's counters.

@@ -315,6 +315,19 @@ TEST(Solver, FarApartAndHugeBoardsStayWithinTheirLimits) {
   Solution s = Solve(huge.map, huge.state, o);
   EXPECT_TRUE(s.gaveUp);
   EXPECT_LE(s.states, 1100u);
+
+  // Told to stop, a search that could run to its limit ends at once, given up, with or without
+  // deepening.
+  std::atomic<bool> stop{true};
+  for (bool deepen : {false, true}) {
+    SolveOptions told;
+    told.stop = &stop;
+    told.deepen = deepen;
+    Solution cut = Solve(huge.map, huge.state, told);
+    EXPECT_TRUE(cut.gaveUp);
+    EXPECT_FALSE(cut.solved);
+    EXPECT_LE(cut.states, 600u);
+  }
 }
 
 // The simulator and the game's model answer every tap alike on random boards.

@@ -94,6 +94,29 @@ TEST_F(HelpTest, FollowingHintsFromTheStartWinsEveryShippedMap) {
   EXPECT_LT(help().HintStock(), 1000);  // each hint shown spent one
 }
 
+// Autoplay turns the search of each rest ahead off; a hint asked for meanwhile is searched on
+// the spot and shows the same step, and autoplay leaves the setting as it found it.
+TEST_F(HelpTest, WithoutTheSearchAheadAHintIsSearchedWhenAskedAndShowsTheSameStep) {
+  help().SetHintStock(1000);
+  help().SetSearchAhead(false);
+  for (int map : {3, 16, 28, 40}) {
+    SCOPED_TRACE("map " + std::to_string(map));
+    StartMap(map);
+    CheckedItems(map);
+    auto plan = testsupport::PlanHere();
+    ASSERT_TRUE(plan && plan->line.solved && !plan->line.actions.empty());
+    ASSERT_EQ(help().ShowHint(), HelpMgr::HintResult::Shown);
+    const board::Action first = plan->line.actions.front();
+    EXPECT_EQ(help().shownStep()->kind, first.kind);
+    EXPECT_EQ(help().shownStep()->tile, plan->board.map.Coord(first.tile));
+  }
+  driver.Autoplay(1);
+  EXPECT_FALSE(help().searchAhead());
+  help().SetSearchAhead(true);
+  driver.Autoplay(1);
+  EXPECT_TRUE(help().searchAhead());
+}
+
 TEST_F(HelpTest, AfterABadMoveHintsWinWhenAWinIsLeftAndSayNoWayOtherwise) {
   help().SetHintStock(1000);
   int stillWon = 0, noWay = 0;
