@@ -88,6 +88,13 @@ SDL_Surface* Resample(SDL_Surface* src, const SDL_Rect& from, int w, int h) {
   return out;
 }
 
+SDL_Texture* PictureCache::Find(const std::string& key) {
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) return nullptr;
+  it->second.lastUse = frame_;
+  return it->second.tex;
+}
+
 SDL_Texture* PictureCache::Get(const std::string& key, const std::function<SDL_Surface*()>& make) {
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.lastUse = frame_;

@@ -26,6 +26,8 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
+  // The picture of that key if it is kept (null if not, or if it could not be made).
+  SDL_Texture* Find(const std::string& key);
   // The picture of that key, made by `make` (an ARGB8888 surface it hands over) the first time.
   SDL_Texture* Get(const std::string& key, const std::function<SDL_Surface*()>& make);
   // The picture of that key, drawn by `draw` into a transparent `w` x `h` target the first time.
