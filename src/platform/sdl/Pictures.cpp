@@ -112,6 +112,7 @@ void PictureCache::Keep(const std::string& key, SDL_Texture* t) {
   int w = 0, h = 0;
   if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
   size_t bytes = size_t(w) * size_t(h) * 4;
+  ++made_;
   pictures_[key] = {t, frame_, bytes};
   bytes_ += bytes;
 }

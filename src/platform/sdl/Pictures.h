@@ -36,6 +36,7 @@ class PictureCache {
   void EndFrame();
   void Clear();
   size_t size() const { return pictures_.size(); }
+  size_t made() const { return made_; }  // pictures made since the cache was opened
   size_t bytes() const { return bytes_; }
 
  private:
@@ -48,6 +49,7 @@ class PictureCache {
   SDL_Renderer* renderer_;
   size_t budget_;
   size_t bytes_ = 0;
+  size_t made_ = 0;
   int frame_ = 0;
   int lastTrim_ = -1000;
   std::unordered_map<std::string, Entry> pictures_;

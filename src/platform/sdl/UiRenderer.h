@@ -34,6 +34,7 @@ class UiRenderer {
   void DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& out);
   void EndFrame();
   TextRenderer& text() { return text_; }
+  const PictureCache& pictures() const { return pictures_; }
 
   // Output-pixel corners of a rect transform (bottom left, top left, top right, bottom right).
   static void OutputCorners(const engine::RectTransform& rt, const ViewMap& view, SDL_FPoint out[4]);
