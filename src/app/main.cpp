@@ -14,6 +14,7 @@
 #include "core/GameHost.h"
 #include "engine/clipboard.h"
 #include "engine/log.h"
+#include "engine/memory.h"
 #include "engine/paths.h"
 #include "engine/prefs.h"
 #include "refdata/LanguageMgr.h"
@@ -49,6 +50,7 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::TuneAllocator();
   // A launcher that times start-up (the benchmarks) passes the monotonic clock reading, in
   // nanoseconds, taken as it ran this executable, so the first frame counts from exec, with the
   // loading of the libraries, not from here.

@@ -10,6 +10,7 @@
 #include "core/LocalSave.h"
 #include "core/Send.h"
 #include "engine/log.h"
+#include "engine/memory.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/TutorialMgr.h"
@@ -93,7 +94,13 @@ void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b, bool a
     stop = std::make_shared<std::atomic<bool>>(false);
     ahead_ = Ahead{key, stop};
   }
-  auto search = [map, b, stop] { return Search(map, b, stop.get()); };
+  auto search = [map, b, stop] {
+    Answer a = Search(map, b, stop.get());
+    // The search's tables are gone; the pages they left in the heap go back to the system
+    // rather than waiting, counted against the game, for the next search.
+    engine::ReturnFreeMemory();
+    return a;
+  };
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   // A browser build without threads searches when the hint is asked for.
   answers_[key] = std::async(std::launch::deferred, search).share();

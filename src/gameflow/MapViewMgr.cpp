@@ -12,6 +12,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/memory.h"
 #include "gameflow/GameMgr.h"
 #include "gameflow/LevelArt.h"
 
@@ -174,7 +175,12 @@ void MapViewMgr::LoadLevel(int levelID) {
   if (curLevelView) {
     curLevelView->ClearData();
     // Released on the next frame, not now: this may run inside one of its controllers' calls.
-    ToolMgr::Instance().DelayCallBack([old = curLevelView] { (void)old; });
+    ToolMgr::Instance().DelayCallBack([old = curLevelView]() mutable {
+      old.reset();
+      // The old level's objects went at the end of the last frame: what they held goes back
+      // to the system, not kept for a level that will not need it.
+      engine::ReturnFreeMemory();
+    });
     curLevelView = nullptr;
   }
   curLevelView = CreateLevel(levelID);

@@ -25,6 +25,7 @@
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "gameflow/MapViewMgr.h"
+#include "gameflow/ResultWindows.h"
 #include "platform/sdl/Draw.h"
 #include "platform/sdl/Figure.h"
 #include "platform/sdl/FrontEnd.h"
@@ -226,6 +227,30 @@ TEST_F(FrontEndTest, ResizingKeepsTheUiInsideTheWindow) {
       EXPECT_TRUE(Same(img.At(w / 2, 0), img.At(w / 2, h - 1)));
     }
   }
+}
+
+// A window grows open over a few frames; its panels are made once, at the size it settles at,
+// not once for every frame of the opening (each a spare screen-size picture in a big window).
+TEST_F(FrontEndTest, AWindowOpeningMakesItsPicturesOnceNotAtEverySize) {
+  Boot();
+  fe->Resize(1080, 1920);
+  for (int i = 0; i < 5; ++i) {
+    game->RunFrames(1);
+    fe->RenderFrame();
+  }
+  size_t before = fe->stats().uiPicturesMade;
+  ResultWindows::OpenVictory();
+  for (int i = 0; i < 120; ++i) {
+    game->RunFrames(1);
+    fe->RenderFrame();
+  }
+  size_t opening = fe->stats().uiPicturesMade - before;
+  // A picture per frame of the opening came to about fifty; once each is a handful.
+  EXPECT_LE(opening, 15u);
+  // At rest it is drawn from what was made.
+  game->RunFrames(1);
+  fe->RenderFrame();
+  EXPECT_EQ(fe->stats().uiPicturesMade - before, opening);
 }
 
 TEST_F(FrontEndTest, AnyWindowShapeIsFilledWithTheBoardBetweenTheBarsAndEverythingTappable) {

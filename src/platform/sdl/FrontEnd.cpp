@@ -425,6 +425,7 @@ class SdlFrontEnd final : public FrontEnd {
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (previous && previous != engine_) previous->MakeCurrent();
     stats_.lastDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    stats_.uiPicturesMade = ui_->pictures().made();
   }
 
   void Present() {

@@ -52,6 +52,7 @@ struct FrameStats {
   int framesDrawn = 0;
   double lastDrawMs = 0;       // time the last frame took to draw (and present)
   double firstPresentMs = -1;  // since the process started, -1 before the first
+  size_t uiPicturesMade = 0;   // UI pictures (resampled sprites, panels, texts) made so far
 };
 
 class FrontEnd {

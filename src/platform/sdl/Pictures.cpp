@@ -4,9 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include "engine/memory.h"
 
 namespace platform {
 
@@ -30,11 +28,14 @@ Uint32 Store(Premul c) {
 
 SDL_Surface* Resample(SDL_Surface* src, const SDL_Rect& from, int w, int h) {
   if (!src || w <= 0 || h <= 0 || from.w <= 0 || from.h <= 0) return nullptr;
-  SDL_Surface* in = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+  // The decoded pictures are kept in this format already: a copy of a whole atlas per
+  // resample would only double what a frame needs for a moment.
+  bool convert = src->format->format != SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* in = convert ? SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0) : src;
   if (!in) return nullptr;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!out) {
-    SDL_FreeSurface(in);
+    if (convert) SDL_FreeSurface(in);
     return nullptr;
   }
   SDL_LockSurface(in);
@@ -83,8 +84,15 @@ SDL_Surface* Resample(SDL_Surface* src, const SDL_Rect& from, int w, int h) {
   }
   SDL_UnlockSurface(out);
   SDL_UnlockSurface(in);
-  SDL_FreeSurface(in);
+  if (convert) SDL_FreeSurface(in);
   return out;
+}
+
+SDL_Texture* PictureCache::Find(const std::string& key) {
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) return nullptr;
+  it->second.lastUse = frame_;
+  return it->second.tex;
 }
 
 SDL_Texture* PictureCache::Get(const std::string& key, const std::function<SDL_Surface*()>& make) {
@@ -104,6 +112,7 @@ void PictureCache::Keep(const std::string& key, SDL_Texture* t) {
   int w = 0, h = 0;
   if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
   size_t bytes = size_t(w) * size_t(h) * 4;
+  ++made_;
   pictures_[key] = {t, frame_, bytes};
   bytes_ += bytes;
 }
@@ -146,14 +155,12 @@ void PictureCache::EndFrame() {
     pictures_.erase(it);
     dropped = true;
   }
-#ifdef __GLIBC__
   // Pictures are made and dropped in all sizes; without this the freed pixels stay with the
   // process as scattered free heap.
   if (dropped && now - lastTrim_ > 60) {
-    malloc_trim(0);
+    engine::ReturnFreeMemory();
     lastTrim_ = now;
   }
-#endif
 }
 
 void PictureCache::Clear() {

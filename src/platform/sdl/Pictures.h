@@ -26,6 +26,8 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
+  // The picture of that key if it is kept (null if not, or if it could not be made).
+  SDL_Texture* Find(const std::string& key);
   // The picture of that key, made by `make` (an ARGB8888 surface it hands over) the first time.
   SDL_Texture* Get(const std::string& key, const std::function<SDL_Surface*()>& make);
   // The picture of that key, drawn by `draw` into a transparent `w` x `h` target the first time.
@@ -34,6 +36,7 @@ class PictureCache {
   void EndFrame();
   void Clear();
   size_t size() const { return pictures_.size(); }
+  size_t made() const { return made_; }  // pictures made since the cache was opened
   size_t bytes() const { return bytes_; }
 
  private:
@@ -46,6 +49,7 @@ class PictureCache {
   SDL_Renderer* renderer_;
   size_t budget_;
   size_t bytes_ = 0;
+  size_t made_ = 0;
   int frame_ = 0;
   int lastTrim_ = -1000;
   std::unordered_map<std::string, Entry> pictures_;

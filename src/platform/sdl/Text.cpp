@@ -516,9 +516,10 @@ SDL_Surface* TextRenderer::Glyphs(const TextPiece& piece) {
 
 void TextRenderer::EndFrame() {
   ++frame_;
-  // The glyph runs are only the makings of the text pictures the UI keeps: hold a few
-  // megabytes of them, not hundreds of window-wide lines.
-  constexpr size_t kBudget = size_t(3) << 20;
+  // The glyph runs are only the makings of the text pictures the UI keeps, wanted again when
+  // a text changes colour or its picture was dropped: a megabyte of them, not hundreds of
+  // window-wide lines.
+  constexpr size_t kBudget = size_t(1) << 20;
   size_t bytes = 0;
   for (auto& [k, g] : glyphs_) bytes += size_t(g.surface->h) * size_t(g.surface->pitch);
   if (bytes <= kBudget && glyphs_.size() < 256) return;

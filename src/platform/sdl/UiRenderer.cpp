@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -35,6 +36,17 @@ UiRenderer::~UiRenderer() {
     if (t) SDL_DestroyTexture(t);
   for (auto& [k, s] : surfaces_)
     if (s) SDL_FreeSurface(s);
+}
+
+void UiRenderer::EndFrame() {
+  text_.EndFrame();
+  pictures_.EndFrame();
+  ++frame_;
+  // Now and then, forget the labels and images that are no longer drawn.
+  if (frame_ % 600 == 0) {
+    std::erase_if(layouts_, [&](const auto& e) { return e.second.lastUse < frame_ - 600; });
+    std::erase_if(drawnSizes_, [&](const auto& e) { return e.second.frame < frame_ - 2; });
+  }
 }
 
 SDL_Surface* UiRenderer::SpriteSurface(const engine::Sprite& s) {
@@ -103,13 +115,21 @@ SDL_Texture* UiRenderer::Baked(engine::Image& img, const Quad& q, float w, float
   SDL_Rect r;
   if (!AxisRect(q.c, r)) return nullptr;
   if (r.w > 4096 || r.h > 4096) return nullptr;
+  DrawnSize& drawn = drawnSizes_[img.InstanceId()];
+  bool resizing = drawn.frame == frame_ - 1 && (drawn.w != r.w || drawn.h != r.h);
+  drawn = {r.w, r.h, frame_};
+  // A size that only lasts a frame is not worth a picture: the spare copy of a screen-size
+  // panel for each frame of its opening is what a window's opening would cost otherwise.
+  auto get = [&](const std::string& key, const std::function<SDL_Surface*()>& make) {
+    return resizing ? pictures_.Find(key) : pictures_.Get(key, make);
+  };
   if (!img.sprite) {
     float radiusUnits = square || std::min(w, h) < 16 ? 0.0f : std::min(std::min(w, h) * 0.2f, 40.0f);
     if (radiusUnits <= 0) return nullptr;  // a plain rectangle: a fill is cheaper still
     float radius = radiusUnits * float(r.w) / std::max(w, 1.0f);
     std::string key = fmt::format("round:{}x{}:{:.1f}:{}{}{}{}", r.w, r.h, radius, round[0], round[1], round[2],
                                   round[3]);
-    return pictures_.Get(key, [&] { return RoundedMask(r.w, r.h, radius, round); });
+    return get(key, [&] { return RoundedMask(r.w, r.h, radius, round); });
   }
   const engine::Sprite& s = *img.sprite;
   SDL_Surface* src = SpriteSurface(s);
@@ -118,7 +138,7 @@ SDL_Texture* UiRenderer::Baked(engine::Image& img, const Quad& q, float w, float
                 (s.border.left + s.border.right + s.border.top + s.border.bottom) > 0;
   if (img.type != Image::Type::Simple && !sliced) return nullptr;
   std::string key = fmt::format("sprite:{}:{}x{}:{}:{}", s.file.string(), r.w, r.h, sliced, img.fillCenter);
-  return pictures_.Get(key, [&]() -> SDL_Surface* {
+  return get(key, [&]() -> SDL_Surface* {
     if (!sliced) return Resample(src, {0, 0, src->w, src->h}, r.w, r.h);
     // Nine pieces: the corners keep their size (in canvas units), edges and middle stretch.
     float k = 100.0f / (s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100.0f) * float(r.w) / std::max(w, 1.0f);
@@ -342,6 +362,7 @@ void UiRenderer::DrawText(engine::Text& t, const Quad& q, float w, float h, floa
                                 int(t.horizontalOverflow), int(t.verticalOverflow), boxW, boxH, t.color.r,
                                 t.color.g, t.color.b);
   CachedLayout& cached = layouts_[t.InstanceId()];
+  cached.lastUse = frame_;
   if (cached.key != key) {
     cached.key = key;
     cached.layout = text_.Layout(t, boxW, boxH, pxPerUnit);
@@ -356,25 +377,31 @@ void UiRenderer::DrawText(engine::Text& t, const Quad& q, float w, float h, floa
                       e.colour.a);
   }
   for (const TextPiece& p : cached.layout.pieces) {
-    SDL_Surface* glyphs = text_.Glyphs(p);
-    if (!glyphs) continue;
     Color c{p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a};
     // The piece with its effects, in its colours, as one picture: one fast copy to draw.
     std::string pk = fmt::format("text:{}|{}|{}|{}|{:.3f},{:.3f},{:.3f},{:.3f}{}", p.file, p.synth, p.px, p.text, c.r,
                                  c.g, c.b, c.a, fx);
-    SDL_Texture* tex = pictures_.Get(pk, [&]() -> SDL_Surface* {
-      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, glyphs->w + 2 * mx, glyphs->h + 2 * my, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-      if (!s) return nullptr;
-      SDL_FillRect(s, nullptr, 0);
-      for (auto& e : effects) Over(s, glyphs, mx + int(std::lround(e.dx)), my + int(std::lround(e.dy)), e.colour);
-      Over(s, glyphs, mx, my, c);
-      return s;
-    });
-    if (!tex) continue;
+    // The glyph run is only wanted to make the picture: a kept picture is drawn without it.
+    SDL_Texture* tex = pictures_.Find(pk);
+    if (!tex) {
+      SDL_Surface* glyphs = text_.Glyphs(p);
+      if (!glyphs) continue;
+      tex = pictures_.Get(pk, [&]() -> SDL_Surface* {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, glyphs->w + 2 * mx, glyphs->h + 2 * my, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        SDL_FillRect(s, nullptr, 0);
+        for (auto& e : effects) Over(s, glyphs, mx + int(std::lround(e.dx)), my + int(std::lround(e.dy)), e.colour);
+        Over(s, glyphs, mx, my, c);
+        return s;
+      });
+    }
+    int tw = 0, th = 0;
+    if (!tex || SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) continue;
     SDL_Color col = ToSdl(Color::white(), alpha);
-    float ua = (p.x - float(mx)) / boxW, ub = (p.x + float(glyphs->w + mx)) / boxW;
-    float vt = 1 - (p.y - float(my)) / boxH, vb = 1 - (p.y + float(glyphs->h + my)) / boxH;
+    // The picture is the glyph run with the effects' margin all round.
+    float ua = (p.x - float(mx)) / boxW, ub = (p.x + float(tw - mx)) / boxW;
+    float vt = 1 - (p.y - float(my)) / boxH, vb = 1 - (p.y + float(th - my)) / boxH;
     out.Quad(V(q.At(ua, vb), col, 0, 1), V(q.At(ua, vt), col, 0, 0), V(q.At(ub, vt), col, 1, 0),
              V(q.At(ub, vb), col, 1, 1), tex);
   }

@@ -32,11 +32,9 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   void DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& out);
-  void EndFrame() {
-    text_.EndFrame();
-    pictures_.EndFrame();
-  }
+  void EndFrame();
   TextRenderer& text() { return text_; }
+  const PictureCache& pictures() const { return pictures_; }
 
   // Output-pixel corners of a rect transform (bottom left, top left, top right, bottom right).
   static void OutputCorners(const engine::RectTransform& rt, const ViewMap& view, SDL_FPoint out[4]);
@@ -75,8 +73,20 @@ class UiRenderer {
   struct CachedLayout {
     std::string key;
     TextLayout layout;
+    int lastUse = 0;
   };
+  // By the label's instance: labels come and go with every level and window, so the layouts
+  // of those not drawn for a while are dropped.
   std::unordered_map<uint64_t, CachedLayout> layouts_;
+  // The size each image was last drawn at, and in which frame: an image whose size changes
+  // from frame to frame (a window growing open) is drawn from its sprite until it settles,
+  // rather than made anew at every size.
+  struct DrawnSize {
+    int w = 0, h = 0;
+    int frame = -2;
+  };
+  std::unordered_map<uint64_t, DrawnSize> drawnSizes_;
+  int frame_ = 0;
 };
 
 }  // namespace platform
