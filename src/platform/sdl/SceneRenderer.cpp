@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -121,7 +123,8 @@ struct Projector {
   }
 };
 
-void SceneRenderer::SetRenderer(SDL_Renderer* r) {
+void SceneRenderer::SetRenderer(SDL_Renderer* r, Uint32 format, bool stillLayer) {
+  layer_.SetRenderer(stillLayer ? r : nullptr, format);
   if (r == renderer_) return;
   pictures_.reset();
   renderer_ = r;
@@ -332,6 +335,16 @@ void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& vie
   }
 }
 
+bool SceneRenderer::BackgroundCovers(const engine::Camera& cam, const ViewMap& view) const {
+  engine::Rect pr = cam.pixelRect();
+  SDL_FPoint tl = view.Out(pr.x, pr.y + pr.height), br = view.Out(pr.x + pr.width, pr.y);
+  if (!sky_ && cam.backgroundColor.a < 1) return false;
+  // The bands (or the fill) start and end on whole pixels at or beyond the output's edges.
+  auto whole = [](float f) { return std::floor(f) == f; };
+  return whole(tl.x) && whole(tl.y) && whole(br.x) && whole(br.y) && tl.x <= 0 && tl.y <= 0 &&
+         br.x >= float(view.outW) && br.y >= float(view.outH);
+}
+
 void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth, float depth) {
   Vector3 up = it.world.ApplyDir({0, 1, 0});
   Vector3 toGround = pj.ortho ? pj.forward : it.world.t - pj.pos;
@@ -433,7 +446,7 @@ void SceneRenderer::PushPicture(float groupDepth, uint64_t group, float depth, S
   tris_.push_back(t);
 }
 
-void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
+void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out, bool background) {
   Projector pj(cam, view);
   arrows_.clear();
   bodies_.clear();
@@ -553,15 +566,103 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     if (x.depth != y.depth) return x.depth > y.depth;
     return a < b;
   });
-  for (uint32_t i : order_) {
-    const Tri& t = tris_[i];
-    SDL_BlendMode blend = t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (t.corners == 4)
-      out.Quad(t.v[0], t.v[1], t.v[2], t.v[3], t.tex, blend);
-    else
-      out.Tri(t.v[0], t.v[1], t.v[2], t.tex, blend);
-  }
   trianglesDrawn_ = int(tris_.size());
+  if (background && layer_.enabled()) {
+    DrawLayered(cam, view, out);
+    return;
+  }
+  if (background) DrawBackground(cam, view, out);
+  for (uint32_t i : order_) Emit(tris_[i], out);
+}
+
+void SceneRenderer::Emit(const Tri& t, DrawList& dl, float dx, float dy) {
+  SDL_BlendMode blend = t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  SDL_Vertex v[4];
+  for (int k = 0; k < t.corners; ++k) {
+    v[k] = t.v[k];
+    v[k].position.x += dx;
+    v[k].position.y += dy;
+  }
+  if (t.corners == 4)
+    dl.Quad(v[0], v[1], v[2], v[3], t.tex, blend);
+  else
+    dl.Tri(v[0], v[1], v[2], t.tex, blend);
+}
+
+void SceneRenderer::DrawLayered(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
+  background_.Clear();
+  DrawBackground(cam, view, background_);
+  // What the layer's operations land on: the background, on this view of the output.
+  uint64_t under = background_.Hash();
+  for (float f : {view.ox, view.oy, view.scale}) under = (under ^ std::hash<float>{}(f)) * 0x100000001B3ull;
+
+  // Each triangle in drawing order, with what it draws and the pixels it may reach (the renderer
+  // truncates corners to whole pixels; a pixel of margin either side).
+  ops_.resize(order_.size());
+  for (size_t k = 0; k < order_.size(); ++k) {
+    const Tri& t = tris_[order_[k]];
+    uint64_t h = 0xCBF29CE484222325ull ^ uint64_t(t.corners) ^ (uint64_t(t.additive) << 8);
+    h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(t.tex))) * 0x100000001B3ull;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int c = 0; c < t.corners; ++c) {
+      const SDL_Vertex& v = t.v[c];
+      uint32_t words[5];
+      static_assert(sizeof(SDL_Vertex) == sizeof words);
+      std::memcpy(words, &v, sizeof words);
+      for (uint32_t w : words) h = (h ^ w) * 0x100000001B3ull;
+      x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+      y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    auto clampi = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
+    int ix0 = clampi(std::floor(x0)) - 1, iy0 = clampi(std::floor(y0)) - 1;
+    int ix1 = clampi(std::ceil(x1)) + 2, iy1 = clampi(std::ceil(y1)) + 2;
+    ops_[k] = {h, t.group, {ix0, iy0, ix1 - ix0, iy1 - iy0}};
+  }
+
+  SDL_Rect clip{0, 0, view.outW, view.outH};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  const StillLayer::Plan& plan = layer_.Decide(ops_, under, clip, view.outW, view.outH);
+  if (plan.mode == StillLayer::Mode::Full) {
+    DrawBackground(cam, view, out);
+    for (uint32_t i : order_) Emit(tris_[i], out);
+    return;
+  }
+  // Straight to the renderer from here: what came before first.
+  out.Flush(renderer_);
+  const SDL_Rect box = plan.box;
+  if (plan.mode == StillLayer::Mode::Rebuild) {
+    // The background whole, read back under the box, and the layer's triangles on it.
+    background_.Replay(renderer_);
+    if (!layer_.BeginDraw()) {
+      for (uint32_t i : order_) Emit(tris_[i], out);
+      return;
+    }
+    for (size_t k = 0; k < order_.size(); ++k)
+      if (plan.inLayer[k]) Emit(tris_[order_[k]], layerList_, -float(box.x), -float(box.y));
+    layerList_.Flush(renderer_);
+    layer_.EndDraw();
+  } else {
+    // The background around the box only.
+    const SDL_Rect around[4] = {
+        {clip.x, clip.y, clip.w, box.y - clip.y},
+        {clip.x, box.y + box.h, clip.w, clip.y + clip.h - (box.y + box.h)},
+        {clip.x, box.y, box.x - clip.x, box.h},
+        {box.x + box.w, box.y, clip.x + clip.w - (box.x + box.w), box.h},
+    };
+    for (const SDL_Rect& r : around) {
+      SDL_Rect part;
+      if (!SDL_IntersectRect(&r, &clip, &part)) continue;
+      SDL_RenderSetClipRect(renderer_, &part);
+      background_.Replay(renderer_, &part);
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
+  const float x0 = float(box.x), y0 = float(box.y), x1 = float(box.x + box.w), y1 = float(box.y + box.h);
+  const SDL_Color white{255, 255, 255, 255};
+  out.Quad(V({x0, y0}, white, 0, 0), V({x1, y0}, white, 1, 0), V({x1, y1}, white, 1, 1), V({x0, y1}, white, 0, 1),
+           layer_.texture(), SDL_BLENDMODE_NONE);
+  for (size_t k = 0; k < order_.size(); ++k)
+    if (!plan.inLayer[k]) Emit(tris_[order_[k]], out);
 }
 
 void DrawEmoji(DrawList& dl, float cx, float cy, float R, bool shocked, SDL_Color bubble) {
