@@ -6,7 +6,7 @@
 namespace platform {
 
 namespace {
-constexpr int kCell = 8;
+constexpr int kCell = 16;
 // A picture that still fits is drawn again to take in what has come to rest since only when
 // that is this many operations more (a character that stops brings its shadow and arrow).
 constexpr size_t kWorthRedrawing = 8;

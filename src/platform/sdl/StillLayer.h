@@ -62,7 +62,7 @@ class StillLayer {
   int framesUsed() const { return used_; }
 
  private:
-  // Which output cells (8 pixels square) something drawn so far may cover.
+  // Which output cells (16 pixels square) something drawn so far may cover.
   struct Cover {
     int cols = 0, rows = 0;
     std::vector<uint8_t> cells;
