@@ -137,20 +137,34 @@ void SceneRenderer::Collect(engine::Engine& e) {
   figureCount_ = 0;
   float now = e.time().time;
 
+  // The objects worth a look (lights, renderers, effects), in scene order, found again only when
+  // the scenes have changed since: most frames nothing is made, moved in the hierarchy, switched
+  // or destroyed, and walking every object costs more than drawing a few.
+  if (walkedVersion_ != engine::HierarchyVersion() || walkedEngine_ != &e) {
+    lights_.clear();
+    drawable_.clear();
+    e.ForEachObject(
+        [&](GameObject& go) {
+          if (go.GetComponent<engine::Light>()) lights_.push_back(&go);
+          if (go.GetComponent<engine::Renderer>() || go.GetComponent<engine::ParticleSystem>()) drawable_.push_back(&go);
+        },
+        false);
+    walkedVersion_ = engine::HierarchyVersion();
+    walkedEngine_ = &e;
+  }
+
   // The light: the first enabled directional light in the scene.
   bool haveLight = false;
-  e.ForEachObject(
-      [&](GameObject& go) {
-        if (haveLight) return;
-        for (auto& l : go.GetComponents<engine::Light>())
-          if (l->isActiveAndEnabled() && l->type == engine::Light::Type::Directional) {
-            toLight_ = (-l->direction()).normalized();
-            lightColor_ = Scale(l->color, std::clamp(l->intensity, 0.0f, 2.0f));
-            haveLight = true;
-            return;
-          }
-      },
-      false);
+  for (GameObject* go : lights_) {
+    for (auto& l : go->GetComponents<engine::Light>())
+      if (l->isActiveAndEnabled() && l->type == engine::Light::Type::Directional) {
+        toLight_ = (-l->direction()).normalized();
+        lightColor_ = Scale(l->color, std::clamp(l->intensity, 0.0f, 2.0f));
+        haveLight = true;
+        break;
+      }
+    if (haveLight) break;
+  }
   if (!haveLight) {
     toLight_ = Vector3{0.32f, 0.77f, -0.56f}.normalized();
     lightColor_ = Color::white();
@@ -159,115 +173,115 @@ void SceneRenderer::Collect(engine::Engine& e) {
   ambient_ = std::clamp(Luma(settings.ambientLight) * 1.15f, 0.35f, 0.85f);
   sky_ = settings.skybox();
 
-  e.ForEachObject(
-      [&](GameObject& go) {
-        auto renderer = go.GetComponent<engine::Renderer>();
-        if (!renderer) {
-          // An effect with nothing to show it by: its look comes from its name.
-          if (auto ps = go.GetComponent<engine::ParticleSystem>(); ps && ps->isPlaying()) CollectEffect(go, *ps);
-          return;
-        }
-        if (!renderer->enabled()) return;
-        auto filter = go.GetComponent<engine::MeshFilter>();
-        std::string name;
-        Vector3 size{1, 1, 1};
-        if (filter) {
-          name = filter->mesh;
-          size = filter->size;
-        } else if (auto skinned = renderer.As<engine::SkinnedMeshRenderer>()) {
-          name = skinned->mesh;
-        }
-        if (name.empty()) return;
-
-        Item it;
-        it.mesh = FindNamedMesh(name);
-        if (!it.mesh) {
-          if (warned_.insert(name).second)
-            engine::Log::Warning("Front end: no mesh named \"" + name + "\"; " + go.name() + " is drawn as a box");
-          it.mesh = &FallbackMesh();
-        }
-        if (auto ps = go.GetComponent<engine::ParticleSystem>()) {
-          if (!ps->isPlaying()) return;  // effects show only while they play
-          it.fx = ps->duration > 0 ? std::clamp(ps->time() / ps->duration, 0.0f, 1.0f) : 0.0f;
-        }
-        it.material = renderer->sharedMaterial();
-        it.layer = go.layer();
-        const engine::Transform& t = go.transform();
-        Vector3 lossy = t.lossyScale();
-        it.lit = it.mesh->lit && !Unlit(it.material.get());
-        it.additive = it.material && it.material->shader.find("Additive") != std::string::npos;
-        it.group = go.InstanceId();
-        it.yaw = t.eulerAngles().y;
-
-        switch (it.mesh->kind) {
-          case MeshKind::Static:
-          case MeshKind::Decal:
-            it.world = Affine::TRS(t.position(), t.rotation(), Vector3::Scale(lossy, size));
-            it.centre = it.world.t;
-            break;
-          case MeshKind::Figure: {
-            // Figure space is a 0.5 x 1 x 0.5 body.
-            it.world = Affine::TRS(t.position(), t.rotation(),
-                                   Vector3::Scale(lossy, {size.x / 0.5f, size.y, size.z / 0.5f}));
-            it.centre = it.world.Apply({0, 0.5f, 0});
-            const GameObject& root = SortRoot(go);
-            it.group = root.InstanceId();
-            it.hinge = root.transform().position();
-            FigureInput in;
-            in.time = now;
-            if (auto ragdoll = go.GetComponentInParent<engine::RagdollController>()) in.limp = ragdoll->isDead();
-            if (auto anim = go.GetComponentInParent<engine::Animator>()) {
-              in.clip = anim->currentClip();
-              in.rider = anim->figure == "rider";
-              in.stateTime = anim->stateTime();
-              in.fallType = anim->ClipInput("flail");
-              int idle = anim->ClipInput("gesture");
-              IdleTrack& track = idle_[anim->InstanceId()];
-              if (track.index != idle) {
-                if (track.index >= 0) track.since = now;
-                track.index = idle;
-              }
-              track.seenFrame = frame_;
-              in.idleIndex = idle;
-              in.idleTime = now - track.since;
-              Vector3 pos = t.position();
-              if (track.lastTime >= 0 && now > track.lastTime) {
-                Vector3 d = pos - track.lastPos;
-                d.y = 0;
-                float v = d.magnitude() / (now - track.lastTime);
-                track.speed += (v - track.speed) * 0.5f;
-              } else if (now != track.lastTime) {
-                track.speed = 0;
-              }
-              track.lastPos = pos;
-              track.lastTime = now;
-              in.groundSpeed = track.speed;
-            }
-            float outline = 0;
-            if (it.material && it.material->shader.find("Outline") != std::string::npos)
-              outline = std::max(it.material->GetFloat("_Outline"), 0.015f) * 1.4f;
-            if (int(figures_.size()) <= figureCount_) figures_.emplace_back();
-            Mesh& m = figures_[figureCount_];
-            m.Clear();
-            FigurePose pose = PoseFor(in);
-            pose.mark = MarkOf(it.material.get());
-            BuildFigure(pose, outline, m);
-            it.figure = figureCount_++;
-            break;
-          }
-          default:  // camera-facing effects
-            it.world = Affine::Translate(t.position());
-            it.centre = t.position();
-            it.radius = 0.5f * size.x * std::fabs(lossy.x);
-            break;
-        }
-        items_.push_back(std::move(it));
-      },
-      false);
+  for (GameObject* go : drawable_) CollectObject(*go, now);
 
   // Forget animators that are gone.
   if (idle_.size() > 256)
     std::erase_if(idle_, [&](const auto& kv) { return kv.second.seenFrame != frame_; });
+}
+
+void SceneRenderer::CollectObject(GameObject& go, float now) {
+  auto renderer = go.GetComponent<engine::Renderer>();
+  if (!renderer) {
+    // An effect with nothing to show it by: its look comes from its name.
+    if (auto ps = go.GetComponent<engine::ParticleSystem>(); ps && ps->isPlaying()) CollectEffect(go, *ps);
+    return;
+  }
+  if (!renderer->enabled()) return;
+  auto filter = go.GetComponent<engine::MeshFilter>();
+  std::string name;
+  Vector3 size{1, 1, 1};
+  if (filter) {
+    name = filter->mesh;
+    size = filter->size;
+  } else if (auto skinned = renderer.As<engine::SkinnedMeshRenderer>()) {
+    name = skinned->mesh;
+  }
+  if (name.empty()) return;
+
+  Item it;
+  it.mesh = FindNamedMesh(name);
+  if (!it.mesh) {
+    if (warned_.insert(name).second)
+      engine::Log::Warning("Front end: no mesh named \"" + name + "\"; " + go.name() + " is drawn as a box");
+    it.mesh = &FallbackMesh();
+  }
+  if (auto ps = go.GetComponent<engine::ParticleSystem>()) {
+    if (!ps->isPlaying()) return;  // effects show only while they play
+    it.fx = ps->duration > 0 ? std::clamp(ps->time() / ps->duration, 0.0f, 1.0f) : 0.0f;
+  }
+  it.material = renderer->sharedMaterial();
+  it.layer = go.layer();
+  const engine::Transform& t = go.transform();
+  Vector3 lossy = t.lossyScale();
+  it.lit = it.mesh->lit && !Unlit(it.material.get());
+  it.additive = it.material && it.material->shader.find("Additive") != std::string::npos;
+  it.group = go.InstanceId();
+  it.yaw = t.eulerAngles().y;
+
+  switch (it.mesh->kind) {
+    case MeshKind::Static:
+    case MeshKind::Decal:
+      it.world = Affine::TRS(t.position(), t.rotation(), Vector3::Scale(lossy, size));
+      it.centre = it.world.t;
+      break;
+    case MeshKind::Figure: {
+      // Figure space is a 0.5 x 1 x 0.5 body.
+      it.world = Affine::TRS(t.position(), t.rotation(),
+                             Vector3::Scale(lossy, {size.x / 0.5f, size.y, size.z / 0.5f}));
+      it.centre = it.world.Apply({0, 0.5f, 0});
+      const GameObject& root = SortRoot(go);
+      it.group = root.InstanceId();
+      it.hinge = root.transform().position();
+      FigureInput in;
+      in.time = now;
+      if (auto ragdoll = go.GetComponentInParent<engine::RagdollController>()) in.limp = ragdoll->isDead();
+      if (auto anim = go.GetComponentInParent<engine::Animator>()) {
+        in.clip = anim->currentClip();
+        in.rider = anim->figure == "rider";
+        in.stateTime = anim->stateTime();
+        in.fallType = anim->ClipInput("flail");
+        int idle = anim->ClipInput("gesture");
+        IdleTrack& track = idle_[anim->InstanceId()];
+        if (track.index != idle) {
+          if (track.index >= 0) track.since = now;
+          track.index = idle;
+        }
+        track.seenFrame = frame_;
+        in.idleIndex = idle;
+        in.idleTime = now - track.since;
+        Vector3 pos = t.position();
+        if (track.lastTime >= 0 && now > track.lastTime) {
+          Vector3 d = pos - track.lastPos;
+          d.y = 0;
+          float v = d.magnitude() / (now - track.lastTime);
+          track.speed += (v - track.speed) * 0.5f;
+        } else if (now != track.lastTime) {
+          track.speed = 0;
+        }
+        track.lastPos = pos;
+        track.lastTime = now;
+        in.groundSpeed = track.speed;
+      }
+      float outline = 0;
+      if (it.material && it.material->shader.find("Outline") != std::string::npos)
+        outline = std::max(it.material->GetFloat("_Outline"), 0.015f) * 1.4f;
+      if (int(figures_.size()) <= figureCount_) figures_.emplace_back();
+      Mesh& m = figures_[figureCount_];
+      m.Clear();
+      FigurePose pose = PoseFor(in);
+      pose.mark = MarkOf(it.material.get());
+      BuildFigure(pose, outline, m);
+      it.figure = figureCount_++;
+      break;
+    }
+    default:  // camera-facing effects
+      it.world = Affine::Translate(t.position());
+      it.centre = t.position();
+      it.radius = 0.5f * size.x * std::fabs(lossy.x);
+      break;
+  }
+  items_.push_back(std::move(it));
 }
 
 void SceneRenderer::CollectEffect(GameObject& go, const engine::ParticleSystem& ps) {

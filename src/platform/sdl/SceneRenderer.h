@@ -109,6 +109,7 @@ class SceneRenderer {
     float speed = 0;  // horizontal, smoothed
   };
 
+  void CollectObject(engine::GameObject& go, float now);
   void CollectEffect(engine::GameObject& go, const engine::ParticleSystem& ps);
   void Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth);
   void Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive, const SDL_Vertex& a,
@@ -123,6 +124,9 @@ class SceneRenderer {
   void DrawLayered(const engine::Camera& cam, const ViewMap& view, DrawList& out);
 
   std::vector<Item> items_;
+  std::vector<engine::GameObject*> lights_, drawable_;
+  uint64_t walkedVersion_ = 0;
+  const engine::Engine* walkedEngine_ = nullptr;
   std::vector<Mesh> figures_;
   int figureCount_ = 0;
   std::vector<Tri> tris_;
