@@ -61,6 +61,9 @@ void TimeDraws(benchmark::State& state, DrawnGame& g, int frames, Between betwee
   state.counters["max_ms"] = ms.back();
   state.counters["frames"] = double(ms.size());
   state.counters["map"] = GameMgr::Instance().level_Map;
+  // Frames drawn with the still board's picture, and what that picture holds.
+  state.counters["layer_frames"] = g.fe->stats().stillLayerFrames;
+  state.counters["layer_kb"] = double(g.fe->stats().stillLayerBytes) / 1024.0;
 }
 
 void BM_DrawMap40AtRest(benchmark::State& state) {

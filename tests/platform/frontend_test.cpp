@@ -24,6 +24,11 @@
 #include "engine/media.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
+#include "board/BoardTypes.h"
+#include "board/Simulator.h"
+#include "driver/PlayDriver.h"
+#include "engine/input.h"
+#include "gameflow/GameMgr.h"
 #include "gameflow/MapViewMgr.h"
 #include "gameflow/ResultWindows.h"
 #include "platform/sdl/Draw.h"
@@ -251,6 +256,65 @@ TEST_F(FrontEndTest, AWindowOpeningMakesItsPicturesOnceNotAtEverySize) {
   game->RunFrames(1);
   fe->RenderFrame();
   EXPECT_EQ(fe->stats().uiPicturesMade - before, opening);
+}
+
+TEST_F(FrontEndTest, TheStillLayerGivesTheSamePixelsAsDrawingEverythingWhileCharactersMove) {
+  // Each frame drawn twice, through the still layer and whole, while characters walk, bump and
+  // fall on the biggest map: at the design shape and at one whose view is offset by fractions.
+  Boot(40);
+  for (auto [w, h] : {std::pair{540, 960}, {700, 1000}}) {
+    fe->Resize(w, h);
+    std::vector<uint32_t> layered, whole;
+    int ow = 0, oh = 0, differing = 0, taps = 0, worst = 0;
+    const int before = fe->stats().stillLayerFrames;
+    PlayDriver driver(game->host());
+    int busy = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+      // A lost or won level, or one that will not come to rest, is shown afresh.
+      busy = PlayDriver::BoardIdle() ? 0 : busy + 1;
+      if (busy > 40 || GameMgr::Instance().isResultGames) {
+        GameMgr::Instance().LoadLevel();
+        ASSERT_TRUE(driver.WaitForPlay());
+        busy = 0;
+      }
+      if (PlayDriver::BoardIdle()) {
+        if (auto board = PlayDriver::CurrentBoard()) {
+          const auto& cells = board->state.cells;
+          for (size_t k = 0; k < cells.size(); ++k) {
+            size_t i = (k + size_t(taps) * 3) % cells.size();
+            if (!cells[i] || board::SimChar::Unpack(cells[i]).type == CharType::Blue) continue;
+            if (auto p = PlayDriver::CharScreenPoint(board->map.Coord(int(i)))) {
+              engine::Input::Current().PointerDown(*p);
+              engine::Input::Current().PointerUp(*p);
+              ++taps;
+              break;
+            }
+          }
+        }
+      }
+      game->RunFrames(1);
+      fe->SetStillLayer(true);
+      ASSERT_TRUE(fe->CapturePixels(layered, ow, oh));
+      fe->SetStillLayer(false);
+      ASSERT_TRUE(fe->CapturePixels(whole, ow, oh));
+      ASSERT_EQ(layered.size(), whole.size());
+      int n = 0;
+      for (size_t i = 0; i < whole.size(); ++i)
+        if (layered[i] != whole[i]) {
+          if (n++ == 0 && !differing)
+            ADD_FAILURE() << "first difference at " << i % size_t(ow) << "," << i / size_t(ow) << " in frame " << frame
+                          << " at " << w << "x" << h;
+        }
+      if (n) ++differing;
+      worst = std::max(worst, n);
+    }
+    EXPECT_EQ(differing, 0) << "frames; at most " << worst << " pixels in one, at " << w << "x" << h;
+    EXPECT_GE(taps, 2);
+    // The layer was really used, and holds less than the window.
+    EXPECT_GT(fe->stats().stillLayerFrames - before, 100) << w << "x" << h;
+    EXPECT_GT(fe->stats().stillLayerBytes, 0u);
+    EXPECT_LT(fe->stats().stillLayerBytes, size_t(w) * size_t(h) * 4);
+  }
 }
 
 TEST_F(FrontEndTest, AnyWindowShapeIsFilledWithTheBoardBetweenTheBarsAndEverythingTappable) {

@@ -123,6 +123,15 @@ void DrawList::FillRect(const SDL_FRect& r, SDL_Color c) {
 }
 
 void DrawList::Flush(SDL_Renderer* r) {
+  Replay(r);
+  Clear();
+}
+
+void DrawList::Replay(SDL_Renderer* r, const SDL_Rect* only) const {
+  auto reaches = [only](const SDL_FRect& d) {
+    return !only || (d.x - 1 < float(only->x + only->w) && float(only->x) < d.x + d.w + 1 &&
+                     d.y - 1 < float(only->y + only->h) && float(only->y) < d.y + d.h + 1);
+  };
   for (const Run& run : runs_) {
     if (run.count == 0) continue;
     switch (run.kind) {
@@ -130,6 +139,7 @@ void DrawList::Flush(SDL_Renderer* r) {
         SDL_SetRenderDrawBlendMode(r, run.blend);
         for (int i = run.first; i < run.first + run.count; ++i) {
           const Blit& b = blits_[size_t(i)];
+          if (!reaches(b.dst)) continue;
           SDL_SetRenderDrawColor(r, b.c.r, b.c.g, b.c.b, b.c.a);
           SDL_RenderFillRectF(r, &b.dst);
         }
@@ -138,6 +148,7 @@ void DrawList::Flush(SDL_Renderer* r) {
         SDL_SetTextureBlendMode(run.tex, run.blend);
         for (int i = run.first; i < run.first + run.count; ++i) {
           const Blit& b = blits_[size_t(i)];
+          if (!reaches(b.dst)) continue;
           SDL_SetTextureColorMod(run.tex, b.c.r, b.c.g, b.c.b);
           SDL_SetTextureAlphaMod(run.tex, b.c.a);
           SDL_RenderCopyF(r, run.tex, &b.src, &b.dst);
@@ -155,7 +166,26 @@ void DrawList::Flush(SDL_Renderer* r) {
     }
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  Clear();
+}
+
+uint64_t DrawList::Hash() const {
+  uint64_t h = 0xCBF29CE484222325ull;
+  auto mix = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001B3ull;
+  };
+  for (const Run& run : runs_) {
+    int head[4] = {int(run.kind), int(run.blend), run.first, run.count};
+    mix(head, sizeof head);
+    mix(&run.tex, sizeof run.tex);
+  }
+  for (const Blit& b : blits_) {
+    mix(&b.dst, sizeof b.dst);
+    mix(&b.src, sizeof b.src);
+    mix(&b.c, sizeof b.c);
+  }
+  for (const SDL_Vertex& v : vertices_) mix(&v, sizeof v);
+  return h;
 }
 
 void DrawList::Rect(float x, float y, float w, float h, SDL_Color c) {

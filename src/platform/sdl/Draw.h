@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math.h"
@@ -53,6 +54,10 @@ class DrawList {
   void FillRect(const SDL_FRect& r, SDL_Color c);
   // Sends everything to the renderer and clears the list.
   void Flush(SDL_Renderer* r);
+  // Sends what may reach `only` (fills and copies elsewhere are skipped) and keeps the list.
+  void Replay(SDL_Renderer* r, const SDL_Rect* only = nullptr) const;
+  // Of everything in the list, in order.
+  uint64_t Hash() const;
   size_t triangleCount() const { return vertices_.size() / 3; }
 
   // Flat shapes in output pixels.

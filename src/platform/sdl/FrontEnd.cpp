@@ -181,7 +181,7 @@ class SdlFrontEnd final : public FrontEnd {
       }
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    scene_.SetRenderer(renderer_);
+    UseRenderer();
     if (TTF_Init() != 0) engine::Log::Warning(fmt::format("Front end: no text: {}", TTF_GetError()));
     IMG_Init(IMG_INIT_PNG);
     fs::path fonts = FindFontDir(o.fontDir);
@@ -340,15 +340,36 @@ class SdlFrontEnd final : public FrontEnd {
     surface_ = s;
     renderer_ = r;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    scene_.SetRenderer(renderer_);
+    UseRenderer();
     ui_ = std::make_unique<UiRenderer>(renderer_, fonts);
     FollowWindow();
+  }
+
+  void SetStillLayer(bool on) override { scene_.SetStillLayer(on); }
+
+  bool CapturePixels(std::vector<uint32_t>& argb, int& w, int& h) override {
+    Draw();
+    OutputSize(w, h);
+    argb.assign(size_t(w) * size_t(h), 0);
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0;
+    Present();
+    return ok;
   }
 
   bool headless() const override { return surface_ != nullptr; }
   const FrameStats& stats() const override { return stats_; }
 
  private:
+  // The scene renderer on the current renderer; the still layer only on a software one (a GPU
+  // draws the whole frame fast), in the output's own pixel format so copies are exact.
+  void UseRenderer() {
+    SDL_RendererInfo info;
+    bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    Uint32 format = surface_ ? surface_->format->format : SDL_GetWindowPixelFormat(window_);
+    if (format == SDL_PIXELFORMAT_UNKNOWN) software = false;
+    scene_.SetRenderer(renderer_, format, software && options_.stillLayer);
+  }
+
   // The game's screen takes the window's shape (the design size grown along one side): the
   // background fills the window, the UI's edge anchors sit at its edges and the board is framed
   // in what is left, whatever the aspect.
@@ -379,11 +400,20 @@ class SdlFrontEnd final : public FrontEnd {
     FollowWindow();
     ViewMap view = CurrentView();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 18, 20, 28, 255);  // the bars
-    SDL_RenderClear(renderer_);
-    if (!engine_) return;
     engine::Engine* previous = engine::Engine::CurrentOrNull();
-    if (previous != engine_) engine_->MakeCurrent();
+    if (engine_ && previous != engine_) engine_->MakeCurrent();
+    auto cameras = engine_ ? engine::Camera::allCameras() : decltype(engine::Camera::allCameras()){};
+    const engine::Camera* first = nullptr;
+    for (auto& cam : cameras)
+      if (cam && !first) first = cam.get();
+    if (engine_ && first) scene_.Collect(*engine_);
+    // The bars; skipped when the first camera's background paints every pixel anyway (a whole
+    // screen cleared costs as much as a quarter of a frame in software).
+    if (!first || !scene_.BackgroundCovers(*first, view)) {
+      SDL_SetRenderDrawColor(renderer_, 18, 20, 28, 255);
+      SDL_RenderClear(renderer_);
+    }
+    if (!engine_) return;
 
     SDL_FRect vp = view.Viewport();
     SDL_Rect clip{int(std::floor(vp.x)), int(std::floor(vp.y)), int(std::ceil(vp.w)), int(std::ceil(vp.h))};
@@ -397,17 +427,18 @@ class SdlFrontEnd final : public FrontEnd {
         if (!ui_->text().MissingGlyphs(sample).empty()) overlaySource_.languageUndrawable();
       }
     }
-    scene_.Collect(*engine_);
+    if (!first) scene_.Collect(*engine_);
     auto canvases = engine::Canvas::CanvasesInDrawOrder();
     std::unordered_set<engine::Canvas*> drawn;
     bool background = false;
-    for (auto& cam : engine::Camera::allCameras()) {
+    for (auto& cam : cameras) {
       if (!cam) continue;
-      if (!background) {
+      bool meshes = uint32_t(cam->cullingMask) & ~(1u << kUiLayer);
+      if (meshes)
+        scene_.DrawMeshes(*cam, view, list_, !background);
+      else if (!background)
         scene_.DrawBackground(*cam, view, list_);
-        background = true;
-      }
-      if (uint32_t(cam->cullingMask) & ~(1u << kUiLayer)) scene_.DrawMeshes(*cam, view, list_);
+      background = true;
       for (engine::Canvas* c : canvases) {
         engine::Canvas* root = c->rootCanvas();
         if (root && root->renderCamera() == cam.get()) {
@@ -422,6 +453,8 @@ class SdlFrontEnd final : public FrontEnd {
     list_.Flush(renderer_);
     ui_->EndFrame();
     scene_.EndFrame();
+    stats_.stillLayerFrames = scene_.stillLayer().framesUsed();
+    stats_.stillLayerBytes = scene_.stillLayer().bytes();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (previous && previous != engine_) previous->MakeCurrent();
     stats_.lastDrawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

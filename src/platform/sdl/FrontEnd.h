@@ -10,10 +10,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/SdkOverlay.h"
 
@@ -37,6 +39,9 @@ struct FrontEndOptions {
   bool gpu = false;
   // Windowed: open with no audio device even when one exists.
   bool mute = false;
+  // Software renderer: what stays still between frames (the board at rest) is drawn once into a
+  // picture and copied, and only what moves is drawn each frame. Same pixels either way.
+  bool stillLayer = true;
   // When the process started, for the first-frame report (default: when the front end opens).
   std::optional<std::chrono::steady_clock::time_point> processStart;
 };
@@ -53,6 +58,8 @@ struct FrameStats {
   double lastDrawMs = 0;       // time the last frame took to draw (and present)
   double firstPresentMs = -1;  // since the process started, -1 before the first
   size_t uiPicturesMade = 0;   // UI pictures (resampled sprites, panels, texts) made so far
+  int stillLayerFrames = 0;    // drawn with the still layer's picture
+  size_t stillLayerBytes = 0;  // what that picture holds now
 };
 
 class FrontEnd {
@@ -75,6 +82,11 @@ class FrontEnd {
   virtual void RenderFrame() = 0;
   // Draws the scene as it is now and writes it as a PNG file.
   virtual bool SaveScreenshot(const std::string& path, std::string* error = nullptr) = 0;
+
+  // Draws the scene as it is now and reads it back (ARGB, rows from the top).
+  virtual bool CapturePixels(std::vector<uint32_t>& argb, int& w, int& h) = 0;
+  // Turns the still layer (see FrontEndOptions) off or back on.
+  virtual void SetStillLayer(bool on) = 0;
 
   // Windowed play: runs the attached engine on real time (one long frame never moves the game
   // on by more than a tenth of a second) until the window closes, the game asks to quit or a

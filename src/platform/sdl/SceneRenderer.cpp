@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -121,7 +123,8 @@ struct Projector {
   }
 };
 
-void SceneRenderer::SetRenderer(SDL_Renderer* r) {
+void SceneRenderer::SetRenderer(SDL_Renderer* r, Uint32 format, bool stillLayer) {
+  layer_.SetRenderer(stillLayer ? r : nullptr, format);
   if (r == renderer_) return;
   pictures_.reset();
   renderer_ = r;
@@ -134,20 +137,34 @@ void SceneRenderer::Collect(engine::Engine& e) {
   figureCount_ = 0;
   float now = e.time().time;
 
+  // The objects worth a look (lights, renderers, effects), in scene order, found again only when
+  // the scenes have changed since: most frames nothing is made, moved in the hierarchy, switched
+  // or destroyed, and walking every object costs more than drawing a few.
+  if (walkedVersion_ != engine::HierarchyVersion() || walkedEngine_ != &e) {
+    lights_.clear();
+    drawable_.clear();
+    e.ForEachObject(
+        [&](GameObject& go) {
+          if (go.GetComponent<engine::Light>()) lights_.push_back(&go);
+          if (go.GetComponent<engine::Renderer>() || go.GetComponent<engine::ParticleSystem>()) drawable_.push_back(&go);
+        },
+        false);
+    walkedVersion_ = engine::HierarchyVersion();
+    walkedEngine_ = &e;
+  }
+
   // The light: the first enabled directional light in the scene.
   bool haveLight = false;
-  e.ForEachObject(
-      [&](GameObject& go) {
-        if (haveLight) return;
-        for (auto& l : go.GetComponents<engine::Light>())
-          if (l->isActiveAndEnabled() && l->type == engine::Light::Type::Directional) {
-            toLight_ = (-l->direction()).normalized();
-            lightColor_ = Scale(l->color, std::clamp(l->intensity, 0.0f, 2.0f));
-            haveLight = true;
-            return;
-          }
-      },
-      false);
+  for (GameObject* go : lights_) {
+    for (auto& l : go->GetComponents<engine::Light>())
+      if (l->isActiveAndEnabled() && l->type == engine::Light::Type::Directional) {
+        toLight_ = (-l->direction()).normalized();
+        lightColor_ = Scale(l->color, std::clamp(l->intensity, 0.0f, 2.0f));
+        haveLight = true;
+        break;
+      }
+    if (haveLight) break;
+  }
   if (!haveLight) {
     toLight_ = Vector3{0.32f, 0.77f, -0.56f}.normalized();
     lightColor_ = Color::white();
@@ -156,115 +173,115 @@ void SceneRenderer::Collect(engine::Engine& e) {
   ambient_ = std::clamp(Luma(settings.ambientLight) * 1.15f, 0.35f, 0.85f);
   sky_ = settings.skybox();
 
-  e.ForEachObject(
-      [&](GameObject& go) {
-        auto renderer = go.GetComponent<engine::Renderer>();
-        if (!renderer) {
-          // An effect with nothing to show it by: its look comes from its name.
-          if (auto ps = go.GetComponent<engine::ParticleSystem>(); ps && ps->isPlaying()) CollectEffect(go, *ps);
-          return;
-        }
-        if (!renderer->enabled()) return;
-        auto filter = go.GetComponent<engine::MeshFilter>();
-        std::string name;
-        Vector3 size{1, 1, 1};
-        if (filter) {
-          name = filter->mesh;
-          size = filter->size;
-        } else if (auto skinned = renderer.As<engine::SkinnedMeshRenderer>()) {
-          name = skinned->mesh;
-        }
-        if (name.empty()) return;
-
-        Item it;
-        it.mesh = FindNamedMesh(name);
-        if (!it.mesh) {
-          if (warned_.insert(name).second)
-            engine::Log::Warning("Front end: no mesh named \"" + name + "\"; " + go.name() + " is drawn as a box");
-          it.mesh = &FallbackMesh();
-        }
-        if (auto ps = go.GetComponent<engine::ParticleSystem>()) {
-          if (!ps->isPlaying()) return;  // effects show only while they play
-          it.fx = ps->duration > 0 ? std::clamp(ps->time() / ps->duration, 0.0f, 1.0f) : 0.0f;
-        }
-        it.material = renderer->sharedMaterial();
-        it.layer = go.layer();
-        const engine::Transform& t = go.transform();
-        Vector3 lossy = t.lossyScale();
-        it.lit = it.mesh->lit && !Unlit(it.material.get());
-        it.additive = it.material && it.material->shader.find("Additive") != std::string::npos;
-        it.group = go.InstanceId();
-        it.yaw = t.eulerAngles().y;
-
-        switch (it.mesh->kind) {
-          case MeshKind::Static:
-          case MeshKind::Decal:
-            it.world = Affine::TRS(t.position(), t.rotation(), Vector3::Scale(lossy, size));
-            it.centre = it.world.t;
-            break;
-          case MeshKind::Figure: {
-            // Figure space is a 0.5 x 1 x 0.5 body.
-            it.world = Affine::TRS(t.position(), t.rotation(),
-                                   Vector3::Scale(lossy, {size.x / 0.5f, size.y, size.z / 0.5f}));
-            it.centre = it.world.Apply({0, 0.5f, 0});
-            const GameObject& root = SortRoot(go);
-            it.group = root.InstanceId();
-            it.hinge = root.transform().position();
-            FigureInput in;
-            in.time = now;
-            if (auto ragdoll = go.GetComponentInParent<engine::RagdollController>()) in.limp = ragdoll->isDead();
-            if (auto anim = go.GetComponentInParent<engine::Animator>()) {
-              in.clip = anim->currentClip();
-              in.rider = anim->figure == "rider";
-              in.stateTime = anim->stateTime();
-              in.fallType = anim->ClipInput("flail");
-              int idle = anim->ClipInput("gesture");
-              IdleTrack& track = idle_[anim->InstanceId()];
-              if (track.index != idle) {
-                if (track.index >= 0) track.since = now;
-                track.index = idle;
-              }
-              track.seenFrame = frame_;
-              in.idleIndex = idle;
-              in.idleTime = now - track.since;
-              Vector3 pos = t.position();
-              if (track.lastTime >= 0 && now > track.lastTime) {
-                Vector3 d = pos - track.lastPos;
-                d.y = 0;
-                float v = d.magnitude() / (now - track.lastTime);
-                track.speed += (v - track.speed) * 0.5f;
-              } else if (now != track.lastTime) {
-                track.speed = 0;
-              }
-              track.lastPos = pos;
-              track.lastTime = now;
-              in.groundSpeed = track.speed;
-            }
-            float outline = 0;
-            if (it.material && it.material->shader.find("Outline") != std::string::npos)
-              outline = std::max(it.material->GetFloat("_Outline"), 0.015f) * 1.4f;
-            if (int(figures_.size()) <= figureCount_) figures_.emplace_back();
-            Mesh& m = figures_[figureCount_];
-            m.Clear();
-            FigurePose pose = PoseFor(in);
-            pose.mark = MarkOf(it.material.get());
-            BuildFigure(pose, outline, m);
-            it.figure = figureCount_++;
-            break;
-          }
-          default:  // camera-facing effects
-            it.world = Affine::Translate(t.position());
-            it.centre = t.position();
-            it.radius = 0.5f * size.x * std::fabs(lossy.x);
-            break;
-        }
-        items_.push_back(std::move(it));
-      },
-      false);
+  for (GameObject* go : drawable_) CollectObject(*go, now);
 
   // Forget animators that are gone.
   if (idle_.size() > 256)
     std::erase_if(idle_, [&](const auto& kv) { return kv.second.seenFrame != frame_; });
+}
+
+void SceneRenderer::CollectObject(GameObject& go, float now) {
+  auto renderer = go.GetComponent<engine::Renderer>();
+  if (!renderer) {
+    // An effect with nothing to show it by: its look comes from its name.
+    if (auto ps = go.GetComponent<engine::ParticleSystem>(); ps && ps->isPlaying()) CollectEffect(go, *ps);
+    return;
+  }
+  if (!renderer->enabled()) return;
+  auto filter = go.GetComponent<engine::MeshFilter>();
+  std::string name;
+  Vector3 size{1, 1, 1};
+  if (filter) {
+    name = filter->mesh;
+    size = filter->size;
+  } else if (auto skinned = renderer.As<engine::SkinnedMeshRenderer>()) {
+    name = skinned->mesh;
+  }
+  if (name.empty()) return;
+
+  Item it;
+  it.mesh = FindNamedMesh(name);
+  if (!it.mesh) {
+    if (warned_.insert(name).second)
+      engine::Log::Warning("Front end: no mesh named \"" + name + "\"; " + go.name() + " is drawn as a box");
+    it.mesh = &FallbackMesh();
+  }
+  if (auto ps = go.GetComponent<engine::ParticleSystem>()) {
+    if (!ps->isPlaying()) return;  // effects show only while they play
+    it.fx = ps->duration > 0 ? std::clamp(ps->time() / ps->duration, 0.0f, 1.0f) : 0.0f;
+  }
+  it.material = renderer->sharedMaterial();
+  it.layer = go.layer();
+  const engine::Transform& t = go.transform();
+  Vector3 lossy = t.lossyScale();
+  it.lit = it.mesh->lit && !Unlit(it.material.get());
+  it.additive = it.material && it.material->shader.find("Additive") != std::string::npos;
+  it.group = go.InstanceId();
+  it.yaw = t.eulerAngles().y;
+
+  switch (it.mesh->kind) {
+    case MeshKind::Static:
+    case MeshKind::Decal:
+      it.world = Affine::TRS(t.position(), t.rotation(), Vector3::Scale(lossy, size));
+      it.centre = it.world.t;
+      break;
+    case MeshKind::Figure: {
+      // Figure space is a 0.5 x 1 x 0.5 body.
+      it.world = Affine::TRS(t.position(), t.rotation(),
+                             Vector3::Scale(lossy, {size.x / 0.5f, size.y, size.z / 0.5f}));
+      it.centre = it.world.Apply({0, 0.5f, 0});
+      const GameObject& root = SortRoot(go);
+      it.group = root.InstanceId();
+      it.hinge = root.transform().position();
+      FigureInput in;
+      in.time = now;
+      if (auto ragdoll = go.GetComponentInParent<engine::RagdollController>()) in.limp = ragdoll->isDead();
+      if (auto anim = go.GetComponentInParent<engine::Animator>()) {
+        in.clip = anim->currentClip();
+        in.rider = anim->figure == "rider";
+        in.stateTime = anim->stateTime();
+        in.fallType = anim->ClipInput("flail");
+        int idle = anim->ClipInput("gesture");
+        IdleTrack& track = idle_[anim->InstanceId()];
+        if (track.index != idle) {
+          if (track.index >= 0) track.since = now;
+          track.index = idle;
+        }
+        track.seenFrame = frame_;
+        in.idleIndex = idle;
+        in.idleTime = now - track.since;
+        Vector3 pos = t.position();
+        if (track.lastTime >= 0 && now > track.lastTime) {
+          Vector3 d = pos - track.lastPos;
+          d.y = 0;
+          float v = d.magnitude() / (now - track.lastTime);
+          track.speed += (v - track.speed) * 0.5f;
+        } else if (now != track.lastTime) {
+          track.speed = 0;
+        }
+        track.lastPos = pos;
+        track.lastTime = now;
+        in.groundSpeed = track.speed;
+      }
+      float outline = 0;
+      if (it.material && it.material->shader.find("Outline") != std::string::npos)
+        outline = std::max(it.material->GetFloat("_Outline"), 0.015f) * 1.4f;
+      if (int(figures_.size()) <= figureCount_) figures_.emplace_back();
+      Mesh& m = figures_[figureCount_];
+      m.Clear();
+      FigurePose pose = PoseFor(in);
+      pose.mark = MarkOf(it.material.get());
+      BuildFigure(pose, outline, m);
+      it.figure = figureCount_++;
+      break;
+    }
+    default:  // camera-facing effects
+      it.world = Affine::Translate(t.position());
+      it.centre = t.position();
+      it.radius = 0.5f * size.x * std::fabs(lossy.x);
+      break;
+  }
+  items_.push_back(std::move(it));
 }
 
 void SceneRenderer::CollectEffect(GameObject& go, const engine::ParticleSystem& ps) {
@@ -330,6 +347,16 @@ void SceneRenderer::DrawBackground(const engine::Camera& cam, const ViewMap& vie
     float y0 = std::floor(tl.y + height * v0), y1 = std::floor(tl.y + height * v1);
     out.FillRect({tl.x, y0, br.x - tl.x, y1 - y0}, ToSdl(c));
   }
+}
+
+bool SceneRenderer::BackgroundCovers(const engine::Camera& cam, const ViewMap& view) const {
+  engine::Rect pr = cam.pixelRect();
+  SDL_FPoint tl = view.Out(pr.x, pr.y + pr.height), br = view.Out(pr.x + pr.width, pr.y);
+  if (!sky_ && cam.backgroundColor.a < 1) return false;
+  // The bands (or the fill) start and end on whole pixels at or beyond the output's edges.
+  auto whole = [](float f) { return std::floor(f) == f; };
+  return whole(tl.x) && whole(tl.y) && whole(br.x) && whole(br.y) && tl.x <= 0 && tl.y <= 0 &&
+         br.x >= float(view.outW) && br.y >= float(view.outH);
 }
 
 void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth, float depth) {
@@ -433,7 +460,7 @@ void SceneRenderer::PushPicture(float groupDepth, uint64_t group, float depth, S
   tris_.push_back(t);
 }
 
-void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
+void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out, bool background) {
   Projector pj(cam, view);
   arrows_.clear();
   bodies_.clear();
@@ -553,15 +580,103 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     if (x.depth != y.depth) return x.depth > y.depth;
     return a < b;
   });
-  for (uint32_t i : order_) {
-    const Tri& t = tris_[i];
-    SDL_BlendMode blend = t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (t.corners == 4)
-      out.Quad(t.v[0], t.v[1], t.v[2], t.v[3], t.tex, blend);
-    else
-      out.Tri(t.v[0], t.v[1], t.v[2], t.tex, blend);
-  }
   trianglesDrawn_ = int(tris_.size());
+  if (background && layer_.enabled()) {
+    DrawLayered(cam, view, out);
+    return;
+  }
+  if (background) DrawBackground(cam, view, out);
+  for (uint32_t i : order_) Emit(tris_[i], out);
+}
+
+void SceneRenderer::Emit(const Tri& t, DrawList& dl, float dx, float dy) {
+  SDL_BlendMode blend = t.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  SDL_Vertex v[4];
+  for (int k = 0; k < t.corners; ++k) {
+    v[k] = t.v[k];
+    v[k].position.x += dx;
+    v[k].position.y += dy;
+  }
+  if (t.corners == 4)
+    dl.Quad(v[0], v[1], v[2], v[3], t.tex, blend);
+  else
+    dl.Tri(v[0], v[1], v[2], t.tex, blend);
+}
+
+void SceneRenderer::DrawLayered(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
+  background_.Clear();
+  DrawBackground(cam, view, background_);
+  // What the layer's operations land on: the background, on this view of the output.
+  uint64_t under = background_.Hash();
+  for (float f : {view.ox, view.oy, view.scale}) under = (under ^ std::hash<float>{}(f)) * 0x100000001B3ull;
+
+  // Each triangle in drawing order, with what it draws and the pixels it may reach (the renderer
+  // truncates corners to whole pixels; a pixel of margin either side).
+  ops_.resize(order_.size());
+  for (size_t k = 0; k < order_.size(); ++k) {
+    const Tri& t = tris_[order_[k]];
+    uint64_t h = 0xCBF29CE484222325ull ^ uint64_t(t.corners) ^ (uint64_t(t.additive) << 8);
+    h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(t.tex))) * 0x100000001B3ull;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int c = 0; c < t.corners; ++c) {
+      const SDL_Vertex& v = t.v[c];
+      uint32_t words[5];
+      static_assert(sizeof(SDL_Vertex) == sizeof words);
+      std::memcpy(words, &v, sizeof words);
+      for (uint32_t w : words) h = (h ^ w) * 0x100000001B3ull;
+      x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+      y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    auto clampi = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
+    int ix0 = clampi(std::floor(x0)) - 1, iy0 = clampi(std::floor(y0)) - 1;
+    int ix1 = clampi(std::ceil(x1)) + 2, iy1 = clampi(std::ceil(y1)) + 2;
+    ops_[k] = {h, t.group, {ix0, iy0, ix1 - ix0, iy1 - iy0}};
+  }
+
+  SDL_Rect clip{0, 0, view.outW, view.outH};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  const StillLayer::Plan& plan = layer_.Decide(ops_, under, clip, view.outW, view.outH);
+  if (plan.mode == StillLayer::Mode::Full) {
+    DrawBackground(cam, view, out);
+    for (uint32_t i : order_) Emit(tris_[i], out);
+    return;
+  }
+  // Straight to the renderer from here: what came before first.
+  out.Flush(renderer_);
+  const SDL_Rect box = plan.box;
+  if (plan.mode == StillLayer::Mode::Rebuild) {
+    // The background whole, read back under the box, and the layer's triangles on it.
+    background_.Replay(renderer_);
+    if (!layer_.BeginDraw()) {
+      for (uint32_t i : order_) Emit(tris_[i], out);
+      return;
+    }
+    for (size_t k = 0; k < order_.size(); ++k)
+      if (plan.inLayer[k]) Emit(tris_[order_[k]], layerList_, -float(box.x), -float(box.y));
+    layerList_.Flush(renderer_);
+    layer_.EndDraw();
+  } else {
+    // The background around the box only.
+    const SDL_Rect around[4] = {
+        {clip.x, clip.y, clip.w, box.y - clip.y},
+        {clip.x, box.y + box.h, clip.w, clip.y + clip.h - (box.y + box.h)},
+        {clip.x, box.y, box.x - clip.x, box.h},
+        {box.x + box.w, box.y, clip.x + clip.w - (box.x + box.w), box.h},
+    };
+    for (const SDL_Rect& r : around) {
+      SDL_Rect part;
+      if (!SDL_IntersectRect(&r, &clip, &part)) continue;
+      SDL_RenderSetClipRect(renderer_, &part);
+      background_.Replay(renderer_, &part);
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
+  const float x0 = float(box.x), y0 = float(box.y), x1 = float(box.x + box.w), y1 = float(box.y + box.h);
+  const SDL_Color white{255, 255, 255, 255};
+  out.Quad(V({x0, y0}, white, 0, 0), V({x1, y0}, white, 1, 0), V({x1, y1}, white, 1, 1), V({x0, y1}, white, 0, 1),
+           layer_.texture(), SDL_BLENDMODE_NONE);
+  for (size_t k = 0; k < order_.size(); ++k)
+    if (!plan.inLayer[k]) Emit(tris_[order_[k]], out);
 }
 
 void DrawEmoji(DrawList& dl, float cx, float cy, float R, bool shocked, SDL_Color bubble) {

@@ -19,6 +19,7 @@
 #include "platform/sdl/Figure.h"
 #include "platform/sdl/Meshes.h"
 #include "platform/sdl/Pictures.h"
+#include "platform/sdl/StillLayer.h"
 
 namespace engine {
 class Engine;
@@ -34,11 +35,21 @@ class SceneRenderer {
   // The sky gradient of the scene's sky material, or the camera's background colour, over the
   // camera's rectangle.
   void DrawBackground(const engine::Camera& cam, const ViewMap& view, DrawList& out) const;
-  // The meshes on the camera's layers.
-  void DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out);
+  // Whether that background is opaque and covers the whole output in whole pixels (so clearing
+  // the output first would change no pixel).
+  bool BackgroundCovers(const engine::Camera& cam, const ViewMap& view) const;
+  // The meshes on the camera's layers; with `background`, the camera's background under them.
+  // What stays still between frames then comes from the still layer when it is on (see
+  // StillLayer), which draws straight to the renderer: whatever `out` holds is sent first.
+  void DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out, bool background = false);
 
   // The renderer pictures (shadows) are made for; null forgets them (before it is destroyed).
-  void SetRenderer(SDL_Renderer* r);
+  // `format` is its output's pixel format; `stillLayer` whether the still layer may be used
+  // (a software renderer: a GPU draws the whole frame fast anyway).
+  void SetRenderer(SDL_Renderer* r, Uint32 format = SDL_PIXELFORMAT_ARGB8888, bool stillLayer = false);
+  // Turns the still layer off (every frame drawn whole) or back on.
+  void SetStillLayer(bool on) { layer_.SetEnabled(on); }
+  const StillLayer& stillLayer() const { return layer_; }
   // Once a frame, after drawing.
   void EndFrame() {
     if (pictures_) pictures_->EndFrame();
@@ -98,6 +109,7 @@ class SceneRenderer {
     float speed = 0;  // horizontal, smoothed
   };
 
+  void CollectObject(engine::GameObject& go, float now);
   void CollectEffect(engine::GameObject& go, const engine::ParticleSystem& ps);
   void Billboard(const Item& it, float depth, SDL_FPoint c, float r, float groupDepth);
   void Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive, const SDL_Vertex& a,
@@ -106,7 +118,15 @@ class SceneRenderer {
   // A picture copied whole onto the screen rectangle `r`, in the tier of the item being drawn.
   void PushPicture(float groupDepth, uint64_t group, float depth, SDL_Texture* tex, SDL_FRect r, SDL_Color tint);
 
+  // Sends the triangle to `dl`, moved by (dx, dy) output pixels.
+  static void Emit(const Tri& t, DrawList& dl, float dx = 0, float dy = 0);
+  // The sorted triangles with the background, through the still layer.
+  void DrawLayered(const engine::Camera& cam, const ViewMap& view, DrawList& out);
+
   std::vector<Item> items_;
+  std::vector<engine::GameObject*> lights_, drawable_;
+  uint64_t walkedVersion_ = 0;
+  const engine::Engine* walkedEngine_ = nullptr;
   std::vector<Mesh> figures_;
   int figureCount_ = 0;
   std::vector<Tri> tris_;
@@ -125,6 +145,9 @@ class SceneRenderer {
   std::shared_ptr<engine::Material> sky_;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<PictureCache> pictures_;
+  StillLayer layer_;
+  std::vector<StillLayer::Op> ops_;
+  DrawList background_, layerList_;
   int frame_ = 0;
   int trianglesDrawn_ = 0;
   int billboardSeq_ = 0;
