@@ -18,13 +18,16 @@ export HEXODUS_WEB_JOBS="$jobs"
 prefix="$(bash web/deps.sh | tail -1)"
 
 build=build/web/build
+# Optimised for size: the browser downloads the whole program before the first frame and
+# compiles each function on its first call, so start-up follows code size.
+type=MinSizeRel
 if [ ! -f "$build/CMakeCache.txt" ]; then
   # Node 20 rejects emscripten's default emulator flag.
-  emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEXODUS_WEB_PREFIX="$prefix" \
+  emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=$type -DHEXODUS_WEB_PREFIX="$prefix" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" \
     -DHEXODUS_BUILD_TESTS=OFF -DHEXODUS_BUILD_BENCH=OFF -DHEXODUS_UNITY=ON >/dev/null
 else
-  cmake -S . -B "$build" -DHEXODUS_WEB_PREFIX="$prefix" >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=$type -DHEXODUS_WEB_PREFIX="$prefix" >/dev/null
 fi
 cmake --build "$build" -j "$jobs"
 for f in hexodus.wasm hexodus.js hexodus.data; do

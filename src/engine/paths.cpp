@@ -37,8 +37,15 @@ fs::path HomeDir() {
 
 fs::path Resolved(const fs::path& p) {
   std::error_code ec;
+#ifdef __EMSCRIPTEN__
+  // A page's file system holds the packed assets and the data folder and no symbolic links,
+  // and following links there costs a call into JavaScript per path element, for every file
+  // the game opens: the lexical form is exact there.
+  fs::path r = fs::absolute(p, ec).lexically_normal();
+#else
   fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
   if (ec) r = fs::absolute(p, ec).lexically_normal();
+#endif
   if (!r.has_filename() && r.has_parent_path() && r != r.root_path()) r = r.parent_path();
   return r;
 }

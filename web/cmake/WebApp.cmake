@@ -45,8 +45,10 @@ target_link_options(hexodus PRIVATE
 set_property(TARGET hexodus APPEND PROPERTY LINK_DEPENDS "${_fonts_stamp}"
                                                        "${CMAKE_SOURCE_DIR}/web/src/sdl_deps.js")
 
-# The page beside the program.
+# The page beside the program, copied on every build: an edit of the page alone relinks nothing.
 file(GLOB _page CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/page/*")
-add_custom_command(TARGET hexodus POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${_page} "${HEXODUS_SITE}/"
-  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/web/icons" "${HEXODUS_SITE}/icons")
+add_custom_target(hexodus_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${HEXODUS_SITE}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_page} "${HEXODUS_SITE}/"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/web/icons" "${HEXODUS_SITE}/icons"
+  VERBATIM)

@@ -10,6 +10,22 @@
 
   const store = { persistent: false, syncing: false, dirty: false, timer: 0, waiters: [], syncs: 0 };
 
+  // The program is fetched and compiled from here, while hexodus.js (which would only ask for
+  // it once it has been read) is still on its way. Streaming: compiling starts with the first
+  // bytes. A server that does not send application/wasm gets the slower path.
+  const program = (() => {
+    const fetchIt = () => fetch("hexodus.wasm", { credentials: "same-origin" });
+    const whole = () => fetchIt().then((r) => {
+      if (!r.ok) throw new Error(`hexodus.wasm: ${r.status} ${r.statusText}`);
+      return r.arrayBuffer();
+    }).then((bytes) => WebAssembly.compile(bytes));
+    if (typeof WebAssembly.compileStreaming !== "function") return whole();
+    return WebAssembly.compileStreaming(fetchIt()).catch((e) => {
+      console.warn("hexodus: streaming compile failed, compiling the downloaded file:", e);
+      return whole();
+    });
+  })();
+
   function tell(text) {
     notice.textContent = text;
     notice.hidden = false;
@@ -116,7 +132,18 @@
   window.Module = {
     canvas,
     arguments: args,
+    // Not earlier: the files read from IndexedDB are written into the program's memory.
     preRun: [mountStore],
+    // The program compiled above, instantiated with what hexodus.js gives it.
+    instantiateWasm: (imports, receive) => {
+      program.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => {
+          console.error("hexodus: the program could not be loaded:", e);
+          status.hidden = false;
+          status.textContent = "The game could not be loaded: " + e;
+        });
+      return {};
+    },
     // The game's log: warnings and errors go to the console, the rest is kept in hexodus.log
     // (the console is slow enough to hold up the start by a tenth of a second).
     print: (t) => keep(t),
@@ -127,6 +154,8 @@
     onFirstFrame: () => {
       page.firstFrameMs = performance.now();
       status.hidden = true;
+      // Only now: its install downloads every file again, which would compete with the start.
+      setTimeout(registerServiceWorker, 0);
     },
     onAbort: (what) => {
       status.hidden = false;
@@ -168,8 +197,12 @@
     if (document.visibilityState === "hidden") flushNow();
   });
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    page.serviceWorker = navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready)
-      .catch((e) => console.warn("hexodus: no offline play:", e));
+  // Offline play; `page.serviceWorker` resolves once it is ready.
+  let swReady;
+  page.serviceWorker = new Promise((resolve) => (swReady = resolve));
+  function registerServiceWorker() {
+    if (!("serviceWorker" in navigator) || location.protocol === "file:") return swReady();
+    swReady(navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready)
+      .catch((e) => console.warn("hexodus: no offline play:", e)));
   }
 })();
