@@ -50,11 +50,14 @@ void UiRenderer::EndFrame() {
 }
 
 SDL_Surface* UiRenderer::SpriteSurface(const engine::Sprite& s) {
-  // One decode per file, whichever way it is drawn and however its path was spelt.
+  // One decode per file, whichever way it is drawn and however its path was spelt. The spelling
+  // is looked up first: resolving it asks the file system (in a page, JavaScript) at each draw.
+  std::string spelt = s.file.string();
+  if (auto it = spelt_.find(spelt); it != spelt_.end()) return it->second;
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::weakly_canonical(s.file, ec);
-  std::string key = (ec ? s.file : canonical).string();
-  if (auto it = surfaces_.find(key); it != surfaces_.end()) return it->second;
+  std::string key = ec ? spelt : canonical.string();
+  if (auto it = surfaces_.find(key); it != surfaces_.end()) return spelt_[spelt] = it->second;
   SDL_Surface* surf = nullptr;
   if (SDL_Surface* raw = LoadPicture(key)) {
     surf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -64,6 +67,7 @@ SDL_Surface* UiRenderer::SpriteSurface(const engine::Sprite& s) {
     engine::Log::Warning(fmt::format("Front end: cannot load the image {} ({}); drawn as a plain colour", s.file.string(),
                                      IMG_GetError()));
   surfaces_[key] = surf;
+  spelt_[spelt] = surf;
   return surf;
 }
 

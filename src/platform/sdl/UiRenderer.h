@@ -68,7 +68,8 @@ class UiRenderer {
   TextRenderer text_;
   PictureCache pictures_;
   std::unordered_map<std::string, SDL_Texture*> sprites_;
-  std::unordered_map<std::string, SDL_Surface*> surfaces_;
+  std::unordered_map<std::string, SDL_Surface*> surfaces_;  // by resolved path; owns the surfaces
+  std::unordered_map<std::string, SDL_Surface*> spelt_;     // by the path as a sprite spells it
   std::set<std::string> warned_;
   struct CachedLayout {
     std::string key;
