@@ -105,13 +105,15 @@ void Animator::OnDisable() { wasDisabled_ = true; }
 
 void Animator::Step(float scaledDt, float unscaledDt) {
   if (!isActiveAndEnabled()) return;  // triggers wait until the animator runs again
-  auto fire = std::move(pending_);
-  pending_.clear();
-  for (auto& t : fire) {
-    fired_.push_back(t);
-    auto it = transitions.find(t);
-    state_ = it == transitions.end() ? t : it->second;
-    stateTime_ = 0;
+  if (!pending_.empty()) {
+    auto fire = std::move(pending_);
+    pending_.clear();
+    for (auto& t : fire) {
+      fired_.push_back(t);
+      auto it = transitions.find(t);
+      state_ = it == transitions.end() ? t : it->second;
+      stateTime_ = 0;
+    }
   }
   float dt = updateMode == UpdateMode::UnscaledTime ? unscaledDt : scaledDt;
   stateTime_ += dt * speed;
@@ -227,8 +229,12 @@ void MediaClock::Step() {
     if (auto* p = animators_[i].get()) Guard("Animator", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
   for (size_t i = 0, n = particles_.size(); i < n; ++i)
     if (auto* p = particles_[i].get()) Guard("ParticleSystem", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
-  // Dead ones leave; animators stay while alive (they may be re-enabled), effects while playing.
-  std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+  // Dead ones leave, and so do animators that are off (parked in a pool, say): enabling one
+  // again on an active object registers it anew (OnEnable). Effects stay while playing.
+  std::erase_if(animators_, [](const Ref<Animator>& a) {
+    Animator* p = a.get();
+    return !p || !p->isActiveAndEnabled();
+  });
   std::erase_if(particles_, [](const Ref<ParticleSystem>& p) { return !p || p->isStopped(); });
 }
 

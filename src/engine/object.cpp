@@ -47,9 +47,6 @@ Transform& Component::transform() const {
 
 Ref<GameObject> Component::gameObjectRef() const { return owner_ ? owner_->ref() : Ref<GameObject>(); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->inScene() && owner_->activeInHierarchy() && !destroyed_;
-}
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
@@ -300,10 +297,6 @@ void GameObject::InvalidateHierarchy() {
   for (auto& ch : transform_->children_) ch->InvalidateHierarchy();
 }
 
-bool GameObject::inScene() const {
-  Scene* s = scene();
-  return s && s->loaded && !destroyed_;
-}
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;

@@ -491,4 +491,14 @@ inline Scene* GameObject::scene() const {
   return sceneCached_;
 }
 
+// Inline: every phase and every hit test asks these of every component it meets.
+inline bool GameObject::inScene() const {
+  Scene* s = scene();
+  return s && s->loaded && !destroyed_;
+}
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_ && owner_->inScene() && owner_->activeInHierarchy() && !destroyed_;
+}
+
 }  // namespace engine

@@ -110,7 +110,10 @@ bool Resources::ReadFile(const fs::path& file, std::string& out) {
   return true;
 }
 
-void Resources::ClearCache() { cache_.clear(); }
+void Resources::ClearCache() {
+  cache_.clear();
+  prefabsAsAsked_.clear();
+}
 
 namespace {
 // The cache key: kind, then the path as the root sees it ("a//b" and "a/./b" are "a/b").
@@ -155,10 +158,15 @@ bool ReadMarked(Resources& r, const fs::path& base, const std::string& path, con
 }  // namespace
 
 std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
+  if (auto it = prefabsAsAsked_.find(path); it != prefabsAsAsked_.end()) return it->second;
   fs::path base = JoinLogged(root_, path);
   if (base.empty()) return nullptr;
   std::string key = CacheKey("prefab", base, root_);
-  if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<GameObject>(it->second);
+  if (auto it = cache_.find(key); it != cache_.end()) {
+    auto go = std::static_pointer_cast<GameObject>(it->second);
+    prefabsAsAsked_[path] = go;
+    return go;
+  }
   if (!FolderInside(root_, base, path)) return nullptr;
   if (loading_.count(key)) {
     Log::Error(fmt::format("Resources: prefab \"{}\" contains itself", path));
@@ -169,7 +177,10 @@ std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
   loading_.insert(key);
   auto go = PrefabLoader::FromJson(j, path + ".json", [this](const std::string& p) { return LoadPrefab(p); });
   loading_.erase(key);
-  if (go) cache_[key] = go;
+  if (go) {
+    cache_[key] = go;
+    prefabsAsAsked_[path] = go;
+  }
   return go;
 }
 

@@ -75,6 +75,9 @@ class Resources {
   Engine& engine_;
   std::filesystem::path root_;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;
+  // Loaded prefabs by the path exactly as asked: a level names its tile prefab once a tile, and
+  // each look-up would otherwise join and normalise the path again.
+  std::unordered_map<std::string, std::shared_ptr<GameObject>> prefabsAsAsked_;
   std::unordered_set<std::string> loading_;  // prefabs being built, to refuse one that nests itself
   std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(Resources&, const std::filesystem::path&,
                                                                           const std::string&)>>

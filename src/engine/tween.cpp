@@ -597,8 +597,10 @@ void Tweens::Update() {
   updating_ = true;
   const Time& tm = engine_.time();
   const int frame = tm.frameCount;
+  // Plain pointers: nothing leaves the list before the walk is over (tweens made meanwhile are
+  // appended, and the list's handles keep every one alive).
   for (size_t i = 0, n = tweens_.size(); i < n; ++i) {
-    TweenPtr t = tweens_[i];
+    Tween* t = tweens_[i].get();
     if (!t->IsActive() || t->inSequence_) continue;
     if (t->createdFrame_ >= frame) continue;  // made during this tick: starts on the next
     t->Advance(t->unscaled_ ? tm.unscaledDeltaTime : tm.deltaTime);

@@ -304,11 +304,16 @@ Ref<Camera> Canvas::FindCamera() {
 }
 
 Ref<Camera> Canvas::worldCamera() {
-  if (worldCamera_) return worldCamera_;
-  if (renderMode == RenderMode::ScreenSpaceOverlay) return {};
+  if (LookUpWorldCamera()) return worldCamera_;
+  return {};
+}
+
+Camera* Canvas::LookUpWorldCamera() {
+  if (Camera* cam = worldCamera_.get()) return cam;
+  if (renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
   if ((worldCamera_ = FindCamera())) {
     loggedMissingCamera_ = false;
-    return worldCamera_;
+    return worldCamera_.get();
   }
   if (!loggedMissingCamera_) {
     loggedMissingCamera_ = true;
@@ -527,21 +532,31 @@ void UiSystem::Add(Canvas& c) {
 
 std::vector<Canvas*> UiSystem::canvases() {
   std::vector<Canvas*> out;
+  CollectLive(out);
+  return out;
+}
+
+void UiSystem::CollectLive(std::vector<Canvas*>& out) {
+  out.clear();
   std::erase_if(canvases_, [&](const Ref<Canvas>& r) {
     Canvas* c = r.get();
     if (!c) return true;
     if (c->isActiveAndEnabled()) out.push_back(c);
     return false;
   });
-  return out;
 }
 
 void UiSystem::RefreshRoots() {
-  for (Canvas* c : canvases()) {
+  // Walked by index: a refresh may enable another canvas, which waits for the next frame.
+  CollectLive(live_);
+  std::vector<Canvas*> roots;
+  roots.swap(live_);
+  for (Canvas* c : roots) {
     if (!c->isRootCanvas()) continue;
-    if (c->renderMode == RenderMode::ScreenSpaceCamera) c->worldCamera();  // logged lookup
+    if (c->renderMode == RenderMode::ScreenSpaceCamera) c->LookUpWorldCamera();  // logged lookup
     c->RefreshRoot();
   }
+  if (live_.empty()) live_.swap(roots);
 }
 
 // ---------------- CanvasGroup ----------------

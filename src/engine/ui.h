@@ -174,6 +174,8 @@ class Canvas : public ComponentT<Canvas> {
   // The camera (ScreenSpaceCamera/WorldSpace), looked up by `worldCameraName` when unset or
   // destroyed; a camera that cannot be found is logged once.
   Ref<Camera> worldCamera();
+  // worldCamera() without making a handle: the frame start asks every canvas.
+  Camera* LookUpWorldCamera();
   void SetWorldCamera(Ref<Camera> cam) { worldCamera_ = std::move(cam); }
   // The camera its layout and hit tests go through: null for overlays, and for camera canvases
   // whose camera is missing (they fall back to overlay math).
@@ -255,6 +257,8 @@ class UiSystem {
  private:
   Engine& engine_;
   std::vector<Ref<Canvas>> canvases_;
+  void CollectLive(std::vector<Canvas*>& out);
+  std::vector<Canvas*> live_;  // the frame start's list, kept for its room
   int hook_ = 0;
 };
 
