@@ -100,6 +100,9 @@ class HelpMgr : public Singleton<HelpMgr> {
   void PointAt(const Step& s);
 
   std::map<std::string, std::shared_future<Answer>> answers_;
+  // Searches started on a thread of their own, until their thread is joined.
+  std::vector<std::string> searching_;
+  void JoinFinishedSearches();
   std::optional<Step> shownStep_;
   bool noWayShown_ = false;
   bool pointerShown_ = false;
