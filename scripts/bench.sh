@@ -152,7 +152,7 @@ row "hexodus-levels check, all maps (in process)" "BM_CheckAllMaps/repeats:5" re
 row "window: exec to first frame shown, first start (10 starts)" "BM_StartToFirstFrame/0/iterations:10" first_frame_ms_median "ms" "< 200"
 row "window: exec to first frame shown, later start (10 starts)" "BM_StartToFirstFrame/1/iterations:10" first_frame_ms_median "ms" "< 200"
 row "window: peak resident memory, 40-level session, 540x960" "BM_WindowedSessionPeakMemory/540/iterations:1" peak_rss_mb "MB" "< 64"
-row "window: peak resident memory, 40-level session, 1080x1920" "BM_WindowedSessionPeakMemory/1080/iterations:1" peak_rss_mb "MB" "(reported)"
+row "window: peak resident memory, 40-level session, 1080x1920" "BM_WindowedSessionPeakMemory/1080/iterations:1" peak_rss_mb "MB" "< 64"
 
 echo
 echo "==== growth with the board (frames in motion; solver: at most 312,000 states, taps only)"

@@ -107,6 +107,7 @@ void HelpMgr::Prefetch(const std::string& key, const LiveBoard::Board& b, bool a
 #else
   try {
     answers_[key] = std::async(std::launch::async, search).share();
+    searching_.push_back(key);
   } catch (const std::system_error&) {
     answers_[key] = std::async(std::launch::deferred, search).share();  // no thread to be had
   }
@@ -259,7 +260,25 @@ void HelpMgr::ClearHistory() {
   if (Playing() && LiveBoard::AtRest()) rest_ = LiveBoard::Capture();
 }
 
+void HelpMgr::JoinFinishedSearches() {
+  // A finished search's thread is only joined when someone waits on its answer, and until then
+  // it keeps its stack: with an answer kept for every rest, that is a stack per rest.
+  std::erase_if(searching_, [&](const std::string& key) {
+    auto it = answers_.find(key);
+    if (it == answers_.end()) return true;
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    it->second.wait();  // done already: this only joins the thread
+    return true;
+  });
+  // Searches told to stop are joined as they end, the same way (dropping the last handle of a
+  // finished one joins its thread).
+  std::erase_if(stopping_, [](const std::shared_future<Answer>& f) {
+    return f.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  });
+}
+
 void HelpMgr::LateUpdate() {
+  JoinFinishedSearches();
   TakeRest();
   if (undoListener_) {
     bool can = CanUndo();

@@ -120,6 +120,9 @@ class HelpMgr : public Singleton<HelpMgr> {
   };
   std::optional<Ahead> ahead_;  // the last search ahead
   std::vector<std::shared_future<Answer>> stopping_;  // told to stop, not yet ended
+  // Searches started on a thread of their own, until their thread is joined.
+  std::vector<std::string> searching_;
+  void JoinFinishedSearches();
   std::optional<Step> shownStep_;
   bool noWayShown_ = false;
   bool pointerShown_ = false;
