@@ -119,15 +119,17 @@ HelpMgr::~HelpMgr() {
   if (ahead_) ahead_->stop->store(true, std::memory_order_relaxed);
 }
 
+// A search that has ended, or a deferred one (no thread to be had), which runs only when asked:
+// either way nothing to stop or wait for.
+static bool SearchEnded(const std::shared_future<HelpMgr::Answer>& f) {
+  return f.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+}
+
 void HelpMgr::AbandonAhead() {
-  auto ready = [](const std::shared_future<Answer>& f) {
-    // A deferred one (no thread to be had) runs only when asked: nothing to stop.
-    return f.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
-  };
-  std::erase_if(stopping_, ready);
+  std::erase_if(stopping_, SearchEnded);
   if (!ahead_) return;
   auto it = answers_.find(ahead_->key);
-  if (it != answers_.end() && !ready(it->second)) {
+  if (it != answers_.end() && !SearchEnded(it->second)) {
     ahead_->stop->store(true, std::memory_order_relaxed);
     stopping_.push_back(std::move(it->second));
     answers_.erase(it);
@@ -272,9 +274,7 @@ void HelpMgr::JoinFinishedSearches() {
   });
   // Searches told to stop are joined as they end, the same way (dropping the last handle of a
   // finished one joins its thread).
-  std::erase_if(stopping_, [](const std::shared_future<Answer>& f) {
-    return f.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
-  });
+  std::erase_if(stopping_, SearchEnded);
 }
 
 void HelpMgr::LateUpdate() {
