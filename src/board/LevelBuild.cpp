@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,15 +67,6 @@ std::vector<const SourceTile*> TileOrder(const LevelSource& level) {
   std::unordered_set<Vector2Int> placed;
   std::erase_if(order, [&](const SourceTile* t) { return !placed.insert(t->v2).second; });
   return order;
-}
-
-bool ReadFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 bool IsTemplateFileName(const std::string& name) {
@@ -263,7 +253,7 @@ bool WriteBuiltLevels(const BuiltLevels& built, const fs::path& assetsDir, std::
     if (rel != kLevelDataFile) wanted.insert(fs::path(rel).filename().string());
     fs::path p = assetsDir / rel;
     std::string old;
-    if (ReadFile(p, old) && old == text) continue;
+    if (ReadWholeFile(p, old) && old == text) continue;
     if (!WriteWholeFile(p, text)) problems.push_back(p.string() + ": cannot be written");
   }
   std::error_code ec;
@@ -281,7 +271,7 @@ std::vector<std::string> StaleFiles(const BuiltLevels& built, const fs::path& as
   for (auto& [rel, text] : built.files) {
     wanted.insert(fs::path(rel).filename().string());
     std::string onDisk;
-    if (!ReadFile(assetsDir / rel, onDisk)) stale.push_back(rel + " (missing)");
+    if (!ReadWholeFile(assetsDir / rel, onDisk)) stale.push_back(rel + " (missing)");
     else if (onDisk != text) stale.push_back(rel);
   }
   std::error_code ec;

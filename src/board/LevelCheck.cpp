@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -343,16 +342,14 @@ int CheckLevels(const std::filesystem::path& levelsDir, const std::filesystem::p
 
   // The level-data file as the game will read it.
   std::filesystem::path dataFile = assetsDir / "Resources" / "MapData" / "combinedData.json";
-  std::ifstream in(dataFile, std::ios::binary);
-  if (!in) {
+  std::string dataText;
+  if (!ReadWholeFile(dataFile, dataText)) {
     problems.push_back(dataFile.string() + ": missing");
     ++failures;
   } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
     CombinedDataWrapper data;
     size_t before = problems.size();
-    if (ParseCombinedData(ss.str(), dataFile.string(), data, problems)) ValidateCombinedData(data, problems);
+    if (ParseCombinedData(dataText, dataFile.string(), data, problems)) ValidateCombinedData(data, problems);
     failures += int(problems.size() - before);
   }
   for (auto& p : IntroductionProblems(levels)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <limits>
 #include <unordered_map>
 
@@ -193,6 +194,15 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view text) {
   }
   if (!ok) std::filesystem::remove(tmp, ec);
   return ok;
+}
+
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = std::move(ss).str();
+  return true;
 }
 
 const MapDataEntry* FindEntry(const std::vector<MapDataEntry>& entries, int levelIndex) {

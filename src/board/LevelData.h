@@ -46,6 +46,8 @@ std::string WriteCombinedData(const CombinedDataWrapper& data);
 // Writes `text` to `file` (making its folder) whole or not at all: written beside and renamed
 // over, so a failed write never leaves half a file for the game to read.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view text);
+// Reads all of `file` into `out`; false (and `out` untouched) when it cannot be opened.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 
 // The first entry for a level in one array, or null.
 const MapDataEntry* FindEntry(const std::vector<MapDataEntry>& entries, int levelIndex);

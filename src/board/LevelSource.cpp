@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -280,17 +279,15 @@ bool LoadLevelSources(const fs::path& dir, std::vector<LevelSource>& out, std::v
       expect = n;
     }
     ++expect;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
     LevelSource level;
     level.number = n;
     std::string shown = path.string();
-    if (!in) {
+    if (!ReadWholeFile(path, text)) {
       problems.push_back(shown + ": cannot be read");
       continue;
     }
-    ParseLevelSource(ss.str(), shown, level, problems);
+    ParseLevelSource(text, shown, level, problems);
     ValidateLevelSource(level, problems);
     out.push_back(std::move(level));
   }

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -92,10 +91,8 @@ bool RenderPreview(const std::string& assetsDir, int number, const std::string& 
   } else if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     ok = true;
   } else {
-    std::ifstream in(errFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string why = text.str();
+    std::string why;
+    board::ReadWholeFile(errFile, why);
     // The game's own last complaint says most ("hexodus: ..." or an error line).
     std::string last;
     std::istringstream lines(why);
