@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/screen.h"
+#include "engine/ui.h"
 #include "gameflow/MapViewMgr.h"
 
 using engine::Vector3;
@@ -17,6 +18,7 @@ HEXODUS_COMPONENT(BoardFraming, [](BoardFraming& b, engine::FieldReader& f) {
   b.minDistance = f.Float("minDistance", b.minDistance);
   b.maxDistance = f.Float("maxDistance", b.maxDistance);
 });
+HEXODUS_COMPONENT(KeepBoardClear);
 
 float BoardFraming::FitDistance(float width, float depth, float fovDegrees, float aspect, float pitchDegrees,
                                 float margin, float uiShare, float minDistance, float maxDistance) {
@@ -59,6 +61,64 @@ void BoardFraming::Frame(const LevelView& view) {
   float d = FitDistance(x1 - x0 + 1.0f, z1 - z0 + 1.0f, cam->fieldOfView, cam->aspect(), pitch, margin, uiShare,
                         minDistance, maxDistance);
   t.SetLocalPosition(target - forward * d);
+  if (auto keep = engine::GameObject::FindObjectOfType<KeepBoardClear>())
+    if (float line = keep->ClearLine(); line > 0) KeepAbove(view, *cam, line, target, d);
+}
+
+void BoardFraming::KeepAbove(const LevelView& view, engine::Camera& cam, float line, Vector3 target,
+                             float distance) {
+  engine::Transform& t = transform();
+  Vector3 forward = t.localRotation() * Vector3::forward();
+  Vector3 up = t.localRotation() * Vector3::up();
+  float height = float(engine::engine().Get<engine::Screen>().height());
+  float tanHalf = std::tan(cam.fieldOfView * engine::Mathf::Deg2Rad * 0.5f);
+  if (!(height > 0) || !(tanHalf > 0)) return;
+  // Lowest and highest screen y of the tiles' corners.
+  auto extent = [&] {
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& [v2, tile] : view.tileViews) {
+      if (!tile || !tile->Trans) continue;
+      for (int i = 0; i < 6; ++i) {
+        float a = engine::Mathf::PI / 3 * float(i);
+        Vector3 corner = tile->Trans->position() + Vector3{0.5f * std::cos(a), 0, 0.5f * std::sin(a)};
+        float y = cam.WorldToScreenPoint(corner).y;
+        lo = std::min(lo, y), hi = std::max(hi, y);
+      }
+    }
+    return std::pair{lo, hi};
+  };
+  Vector3 shift = Vector3::zero();
+  // A perspective view only roughly scales about its middle: a few corrected steps settle it.
+  for (int step = 0; step < 4; ++step) {
+    auto [lo, hi] = extent();
+    if (lo >= line || !(hi > line)) return;
+    float middle = 0.5f * height;
+    float s = std::clamp((hi - line) / (hi - lo), 0.5f, 0.999f);
+    distance /= s;
+    // Standing back shrinks the board towards the middle; lowering the camera lifts it back so
+    // its top edge stays where it was.
+    float rise = (hi - middle) * (1 - s);
+    float worldPerPixel = 2 * distance * tanHalf / height;
+    shift = shift - up * (rise * worldPerPixel);
+    t.SetLocalPosition(target - forward * distance + shift);
+  }
+}
+
+void KeepBoardClear::OnEnable() {
+  if (auto cam = engine::Camera::main())
+    if (auto framing = cam->gameObject()->GetComponent<BoardFraming>()) framing->Reframe();
+}
+
+float KeepBoardClear::ClearLine() const {
+  auto* rt = dynamic_cast<engine::RectTransform*>(&gameObject()->transform());
+  if (!rt) return 0;
+  engine::Vector2 c[4];
+  rt->GetScreenCorners(c);
+  float top = std::max(c[1].y, c[2].y);
+  float height = float(engine::engine().Get<engine::Screen>().height());
+  if (!(top > 0) || top > 0.5f * height) return 0;
+  // A little air above it: the tiles' side faces hang below their top corners.
+  return top + 0.02f * height;
 }
 
 void BoardFraming::Check() {

@@ -4,6 +4,7 @@
 #include "engine/camera.h"
 #include "engine/screen.h"
 #include "gameflow/CameraViewMgr.h"
+#include "ui/screens/RuleCaption.h"
 #include "screens_fixture.h"
 
 namespace screentest {
@@ -58,6 +59,61 @@ TEST_F(FramingTest, EveryShippedMapFitsPortraitScreensAndSmallBoardsComeCloser) 
     }
     EXPECT_GT(largest, 0.8f) << "the widest board does not use the screen";
   }
+}
+
+// On a wide screen the board reaches down to the item bar, where a new rule's caption shows: a
+// level that opens with one is framed clear of it, its top edge where it would be without, and
+// stays so when the caption goes.
+TEST_F(FramingTest, OnWideScreensTheBoardClearsARuleCaptionAndStaysPutWhenItGoes) {
+  Boot({.level = 1});
+  auto& screen = game->engine().Get<engine::Screen>();
+  auto cam = engine::Camera::main();
+  ASSERT_TRUE(cam);
+  auto& captions = RuleCaption::Instance();
+  auto setSeen = [](bool seen) {
+    for (RuleKind k : {RuleKind::Stop, RuleKind::Yellow, RuleKind::Blue, RuleKind::Red})
+      LocalSave::SetBool(RuleCaption::SeenKey(k), seen);
+  };
+  // Through the game's own level start, which is where a caption comes on.
+  auto load = [&](int map) {
+    gm().level_Map = map;
+    gm().LoadLevel();
+    Run(1);
+  };
+  int overlapsWithout = 0, withCaption = 0;
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+    screen.SetSize(w, h);
+    cam->fieldOfView = CameraViewMgr::FieldOfViewFor(w, h);
+    for (int map = 1; map <= gm().MaxLevelCount; ++map) {
+      SCOPED_TRACE(::testing::Message() << "map " << map << " on " << w << "x" << h);
+      setSeen(true);
+      load(map);
+      ASSERT_FALSE(captions.Shown());
+      Box plain = TilesOnScreen();
+      setSeen(false);
+      load(map);
+      if (!captions.Shown()) continue;
+      ++withCaption;
+      auto caption = engine::GameObject::Find("RuleCaption");
+      ASSERT_TRUE(caption);
+      engine::Vector2 c[4];
+      dynamic_cast<engine::RectTransform&>(caption->transform()).GetScreenCorners(c);
+      float top = std::max(c[1].y, c[2].y);
+      if (plain.y0 < top) ++overlapsWithout;
+      Box framed = TilesOnScreen();
+      EXPECT_GE(framed.y0, top);
+      EXPECT_NEAR(framed.y1, plain.y1, 0.01f * float(h)) << "the board's top edge moved";
+      EXPECT_GE(framed.x0, 0);
+      EXPECT_LE(framed.x1, float(w));
+      captions.Dismiss();
+      Run(2);
+      Box after = TilesOnScreen();
+      EXPECT_FLOAT_EQ(after.y0, framed.y0) << "the board jumped when the caption went";
+      EXPECT_FLOAT_EQ(after.x0, framed.x0);
+    }
+  }
+  EXPECT_GT(withCaption, 0) << "no shipped map opened with a caption";
+  EXPECT_GT(overlapsWithout, 0) << "no map would have reached the caption: the case is not tested";
 }
 
 }  // namespace
