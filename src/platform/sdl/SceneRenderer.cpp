@@ -638,10 +638,9 @@ void SceneRenderer::OpenLayered(const engine::Camera& cam, const ViewMap& view) 
   std::swap(layerOrder_, order_);
 
   layerClip_ = {0, 0, view.outW, view.outH};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &layerClip_);
   layerOutW_ = view.outW;
   layerOutH_ = view.outH;
-
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &layerClip_);
   pieceCount_ = 0;
   open_ = true;
 }

@@ -102,6 +102,7 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
       }
     }
     fits = j == held_.size();
+    if (fits) fitCover_ = cover_;  // what is drawn over the picture if it is used
   }
 
   // What a picture drawn now could hold.
@@ -122,7 +123,7 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
     plan_.mode = Mode::Use;
     plan_.box = box_;
     restorable_ = restorable;
-    PlanRestore(ops, clip);
+    PlanRestore(fitCover_, clip);
     return plan_;
   };
   if (fits && (wanted < held_.size() + kWorthRedrawing || sinceBuild_ < kGrowPause)) return use();
@@ -170,14 +171,12 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
   ++used_;
   plan_.mode = Mode::Rebuild;
   plan_.box = box_;
-  PlanRestore(ops, clip);
+  PlanRestore(cover_, clip);  // marked with what the new picture leaves out
   return plan_;
 }
 
-void StillLayer::PlanRestore(const std::vector<Op>& ops, const SDL_Rect& clip) {
-  dirtyNow_.Reset(outW_, outH_);
-  for (size_t i = 0; i < ops.size(); ++i)
-    if (!plan_.inLayer[i]) dirtyNow_.Mark(ops[i].box);
+void StillLayer::PlanRestore(const Cover& drawnOver, const SDL_Rect& clip) {
+  dirtyNow_ = drawnOver;
   // Only a picture over the whole clip leaves nothing else to paint around it.
   const bool covers = box_.x <= clip.x && box_.y <= clip.y && box_.x + box_.w >= clip.x + clip.w &&
                       box_.y + box_.h >= clip.y + clip.h;

@@ -91,8 +91,9 @@ class StillLayer {
     void Mark(const SDL_Rect& r);
   };
   void Drop();
-  // What has to be copied back this frame, and what will have to be the next.
-  void PlanRestore(const std::vector<Op>& ops, const SDL_Rect& clip);
+  // What has to be copied back this frame, and what will have to be the next, from the cells
+  // the operations not in the picture cover.
+  void PlanRestore(const Cover& drawnOver, const SDL_Rect& clip);
 
   SDL_Renderer* renderer_ = nullptr;
   Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
@@ -117,7 +118,7 @@ class StillLayer {
   Plan plan_;
   // Cells something not in the picture was drawn on last frame; whether the output shows the
   // picture everywhere else.
-  Cover dirtyLast_, dirtyNow_;
+  Cover dirtyLast_, dirtyNow_, fitCover_;
   bool restorable_ = false;
   bool kept_ = false;
 };
