@@ -32,9 +32,11 @@ struct BenchGame {
 
 struct DrawnGame : BenchGame {
   std::unique_ptr<platform::FrontEnd> fe;  // null when no offscreen renderer could be made
-  explicit DrawnGame(int width = 540) {
+  // `keepFrame` off draws as a window does: the image is not kept from one frame to the next.
+  explicit DrawnGame(int width = 540, bool keepFrame = true) {
     platform::FrontEndOptions o;
     o.headless = true;
+    o.keepFrame = keepFrame;
     o.width = width;
     o.height = width * 16 / 9;
     std::string why;

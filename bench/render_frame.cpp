@@ -1,7 +1,7 @@
 // Offscreen drawing speed: one frame of the last shipped map drawn by the front end's software
 // renderer at 540x960 and 1080x1920, at rest and over the frames in which its characters move
-// (walks, bumps with their sparks and bubbles, falls), median and 90th percentile. The game's
-// own tick is not timed.
+// (walks, bumps with their sparks and bubbles, falls), median and 90th percentile; the moving
+// frames also as a window draws them. The game's own tick is not timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,6 +63,7 @@ void TimeDraws(benchmark::State& state, DrawnGame& g, int frames, Between betwee
   state.counters["map"] = GameMgr::Instance().level_Map;
   // Frames drawn with the still board's picture, and what that picture holds.
   state.counters["layer_frames"] = g.fe->stats().stillLayerFrames;
+  state.counters["patched_frames"] = g.fe->stats().stillLayerPatched;
   state.counters["layer_kb"] = double(g.fe->stats().stillLayerBytes) / 1024.0;
 }
 
@@ -83,5 +84,14 @@ void BM_DrawMap40Moving(benchmark::State& state) {
   TimeDraws(state, g, 2400, [&] { return board.Step(); });
 }
 BENCHMARK(BM_DrawMap40Moving)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same frames as a window draws them: its buffer is not kept between presents, so the
+// still layer's picture is copied whole each frame.
+void BM_DrawMap40MovingAsWindow(benchmark::State& state) {
+  DrawnGame g(int(state.range(0)), false);
+  MovingBoard board(*g.driver, kLastMap);
+  TimeDraws(state, g, 2400, [&] { return board.Step(); });
+}
+BENCHMARK(BM_DrawMap40MovingAsWindow)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -192,6 +192,8 @@ row "start-up to first frame, headless process, first start" "BM_StartupProcess/
 row "start-up to first frame, headless process, later start" "BM_StartupProcess/1/repeats:5/real_time" real_time "ms" "< 200"
 row "offscreen frame 540x960, map 40 at rest (frames)" "BM_DrawMap40AtRest/540/iterations:1" median_ms "ms" "(reported)"
 row "offscreen frame 1080x1920, map 40 at rest (frames)" "BM_DrawMap40AtRest/1080/iterations:1" median_ms "ms" "(reported)"
+row "frame as a window draws it 540x960, map 40 in motion" "BM_DrawMap40MovingAsWindow/540/iterations:1" median_ms "ms" "(reported)"
+row "frame as a window draws it 1080x1920, map 40 in motion" "BM_DrawMap40MovingAsWindow/1080/iterations:1" median_ms "ms" "(reported)"
 
 echo
 printf '%-62s %14s\n' "check: figures with a goal that were met" "$met of $((met + missed))"

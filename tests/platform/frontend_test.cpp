@@ -99,6 +99,31 @@ class FrontEndTest : public ::testing::Test {
     auto& s = game->engine().Get<engine::Screen>();
     return platform::ViewMap::Fit(w, h, float(s.width()), float(s.height()));
   }
+  // Keeps the characters moving: a lost or won level, or one that will not come to rest, is
+  // shown afresh; at rest, a character that can walk is tapped (a different one each time).
+  void KeepMoving(PlayDriver& driver, int& busy, int& taps) {
+    busy = PlayDriver::BoardIdle() ? 0 : busy + 1;
+    if (busy > 40 || GameMgr::Instance().isResultGames) {
+      GameMgr::Instance().LoadLevel();
+      ASSERT_TRUE(driver.WaitForPlay());
+      busy = 0;
+    }
+    if (!PlayDriver::BoardIdle()) return;
+    auto board = PlayDriver::CurrentBoard();
+    if (!board) return;
+    const auto& cells = board->state.cells;
+    for (size_t k = 0; k < cells.size(); ++k) {
+      size_t i = (k + size_t(taps) * 3) % cells.size();
+      if (!cells[i] || board::SimChar::Unpack(cells[i]).type == CharType::Blue) continue;
+      if (auto p = PlayDriver::CharScreenPoint(board->map.Coord(int(i)))) {
+        engine::Input::Current().PointerDown(*p);
+        engine::Input::Current().PointerUp(*p);
+        ++taps;
+        return;
+      }
+    }
+  }
+
   fs::path Shot(const std::string& name) {
     fs::path p = dir / name;
     std::string why;
@@ -270,28 +295,7 @@ TEST_F(FrontEndTest, TheStillLayerGivesTheSamePixelsAsDrawingEverythingWhileChar
     PlayDriver driver(game->host());
     int busy = 0;
     for (int frame = 0; frame < 150; ++frame) {
-      // A lost or won level, or one that will not come to rest, is shown afresh.
-      busy = PlayDriver::BoardIdle() ? 0 : busy + 1;
-      if (busy > 40 || GameMgr::Instance().isResultGames) {
-        GameMgr::Instance().LoadLevel();
-        ASSERT_TRUE(driver.WaitForPlay());
-        busy = 0;
-      }
-      if (PlayDriver::BoardIdle()) {
-        if (auto board = PlayDriver::CurrentBoard()) {
-          const auto& cells = board->state.cells;
-          for (size_t k = 0; k < cells.size(); ++k) {
-            size_t i = (k + size_t(taps) * 3) % cells.size();
-            if (!cells[i] || board::SimChar::Unpack(cells[i]).type == CharType::Blue) continue;
-            if (auto p = PlayDriver::CharScreenPoint(board->map.Coord(int(i)))) {
-              engine::Input::Current().PointerDown(*p);
-              engine::Input::Current().PointerUp(*p);
-              ++taps;
-              break;
-            }
-          }
-        }
-      }
+      ASSERT_NO_FATAL_FAILURE(KeepMoving(driver, busy, taps));
       game->RunFrames(1);
       fe->SetStillLayer(true);
       ASSERT_TRUE(fe->CapturePixels(layered, ow, oh));
@@ -310,11 +314,48 @@ TEST_F(FrontEndTest, TheStillLayerGivesTheSamePixelsAsDrawingEverythingWhileChar
     }
     EXPECT_EQ(differing, 0) << "frames; at most " << worst << " pixels in one, at " << w << "x" << h;
     EXPECT_GE(taps, 2);
-    // The layer was really used, and holds less than the window.
+    // The layer was really used, and holds no more than the window (the sky, the board and the
+    // UI that stays still).
     EXPECT_GT(fe->stats().stillLayerFrames - before, 100) << w << "x" << h;
     EXPECT_GT(fe->stats().stillLayerBytes, 0u);
-    EXPECT_LT(fe->stats().stillLayerBytes, size_t(w) * size_t(h) * 4);
+    EXPECT_LE(fe->stats().stillLayerBytes, size_t(w) * size_t(h) * 4);
   }
+}
+
+TEST_F(FrontEndTest, FramesDrawnOneAfterAnotherThroughTheStillLayerMatchTheSameGameDrawnWhole) {
+  // The same game played twice from its start, drawn whole and then only through the still
+  // layer: there the offscreen image keeps each frame, and the next copies the picture back only
+  // where something else was drawn, so every frame must still come out the same.
+  auto play = [&](bool layer, std::vector<uint64_t>& hashes, int& patched) {
+    Boot(40);
+    fe->SetStillLayer(layer);
+    PlayDriver driver(game->host());
+    int busy = 0, taps = 0, w = 0, h = 0;
+    std::vector<uint32_t> px;
+    for (int frame = 0; frame < 150; ++frame) {
+      ASSERT_NO_FATAL_FAILURE(KeepMoving(driver, busy, taps));
+      game->RunFrames(1);
+      ASSERT_TRUE(fe->CapturePixels(px, w, h));
+      uint64_t hash = 0xCBF29CE484222325ull;
+      for (uint32_t p : px) hash = (hash ^ p) * 0x100000001B3ull;
+      hashes.push_back(hash);
+    }
+    EXPECT_GE(taps, 2);
+    patched = fe->stats().stillLayerPatched;
+    TearDownGame();
+  };
+  std::vector<uint64_t> whole, layered;
+  int patchedWhole = 0, patched = 0;
+  ASSERT_NO_FATAL_FAILURE(play(false, whole, patchedWhole));
+  ASSERT_NO_FATAL_FAILURE(play(true, layered, patched));
+  ASSERT_EQ(whole.size(), layered.size());
+  for (size_t i = 0; i < whole.size(); ++i)
+    if (whole[i] != layered[i]) {
+      ADD_FAILURE() << "frame " << i << " differs";
+      break;
+    }
+  EXPECT_EQ(patchedWhole, 0);
+  EXPECT_GT(patched, 75);
 }
 
 TEST_F(FrontEndTest, AnyWindowShapeIsFilledWithTheBoardBetweenTheBarsAndEverythingTappable) {

@@ -188,6 +188,27 @@ uint64_t DrawList::Hash() const {
   return h;
 }
 
+SDL_Rect DrawList::Bounds() const {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const Blit& b : blits_) {
+    x0 = std::min(x0, b.dst.x), x1 = std::max(x1, b.dst.x + b.dst.w);
+    y0 = std::min(y0, b.dst.y), y1 = std::max(y1, b.dst.y + b.dst.h);
+  }
+  for (const SDL_Vertex& v : vertices_) {
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  }
+  if (x1 < x0 || y1 < y0) return {0, 0, 0, 0};
+  return ReachBox(x0, y0, x1, y1);
+}
+
+SDL_Rect ReachBox(float x0, float y0, float x1, float y1) {
+  auto clampi = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
+  int ix0 = clampi(std::floor(x0)) - 1, iy0 = clampi(std::floor(y0)) - 1;
+  int ix1 = clampi(std::ceil(x1)) + 2, iy1 = clampi(std::ceil(y1)) + 2;
+  return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
 void DrawList::Rect(float x, float y, float w, float h, SDL_Color c) {
   Quad(V({x, y}, c), V({x + w, y}, c), V({x + w, y + h}, c), V({x, y + h}, c));
 }

@@ -58,6 +58,9 @@ class DrawList {
   void Replay(SDL_Renderer* r, const SDL_Rect* only = nullptr) const;
   // Of everything in the list, in order.
   uint64_t Hash() const;
+  // The output pixels everything in the list may touch (see ReachBox); empty when the list is.
+  SDL_Rect Bounds() const;
+  bool empty() const { return runs_.empty(); }
   size_t triangleCount() const { return vertices_.size() / 3; }
 
   // Flat shapes in output pixels.
@@ -90,6 +93,10 @@ class DrawList {
   std::vector<Blit> blits_;
   std::vector<Run> runs_;
 };
+
+// The output pixels a shape spanning x0..x1, y0..y1 may touch: the renderer truncates corners to
+// whole pixels; a pixel of margin either side.
+SDL_Rect ReachBox(float x0, float y0, float x1, float y1);
 
 inline SDL_Vertex V(SDL_FPoint p, SDL_Color c, float u = 0, float v = 0) { return SDL_Vertex{p, c, SDL_FPoint{u, v}}; }
 

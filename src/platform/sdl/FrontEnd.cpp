@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -409,10 +410,14 @@ class SdlFrontEnd final : public FrontEnd {
     if (engine_ && first) scene_.Collect(*engine_);
     // The bars; skipped when the first camera's background paints every pixel anyway (a whole
     // screen cleared costs as much as a quarter of a frame in software).
+    // An offscreen image keeps the last frame until something else draws on it.
+    bool kept = surface_ != nullptr && options_.keepFrame;
     if (!first || !scene_.BackgroundCovers(*first, view)) {
       SDL_SetRenderDrawColor(renderer_, 18, 20, 28, 255);
       SDL_RenderClear(renderer_);
+      kept = false;
     }
+    scene_.SetOutputKept(kept);
     if (!engine_) return;
 
     SDL_FRect vp = view.Viewport();
@@ -429,6 +434,9 @@ class SdlFrontEnd final : public FrontEnd {
     }
     if (!first) scene_.Collect(*engine_);
     auto canvases = engine::Canvas::CanvasesInDrawOrder();
+    // Each graphic its own piece while the scene's frame is drawn through the still layer.
+    std::function<DrawList&(uint64_t)> piece;
+    scene_.SetPictureEpoch(ui_->pictures().dropped());
     std::unordered_set<engine::Canvas*> drawn;
     bool background = false;
     for (auto& cam : cameras) {
@@ -439,21 +447,24 @@ class SdlFrontEnd final : public FrontEnd {
       else if (!background)
         scene_.DrawBackground(*cam, view, list_);
       background = true;
+      if (scene_.layering() && !piece) piece = [this](uint64_t id) -> DrawList& { return scene_.Piece(id, list_); };
       for (engine::Canvas* c : canvases) {
         engine::Canvas* root = c->rootCanvas();
         if (root && root->renderCamera() == cam.get()) {
-          ui_->DrawCanvas(*c, view, list_);
+          ui_->DrawCanvas(*c, view, list_, piece);
           drawn.insert(c);
         }
       }
     }
     if (!background) list_.FillRect(vp, SDL_Color{49, 77, 120, 255});
     for (engine::Canvas* c : canvases)  // overlays, and canvases whose camera is missing
-      if (!drawn.count(c)) ui_->DrawCanvas(*c, view, list_);
+      if (!drawn.count(c)) ui_->DrawCanvas(*c, view, list_, piece);
+    scene_.FinishFrame(list_);
     list_.Flush(renderer_);
     ui_->EndFrame();
     scene_.EndFrame();
     stats_.stillLayerFrames = scene_.stillLayer().framesUsed();
+    stats_.stillLayerPatched = scene_.stillLayer().framesPatched();
     stats_.stillLayerBytes = scene_.stillLayer().bytes();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (previous && previous != engine_) previous->MakeCurrent();

@@ -42,6 +42,10 @@ struct FrontEndOptions {
   // Software renderer: what stays still between frames (the board at rest) is drawn once into a
   // picture and copied, and only what moves is drawn each frame. Same pixels either way.
   bool stillLayer = true;
+  // Offscreen: the image keeps each frame, so the next copies that picture back only where
+  // something else was drawn. Off, every frame copies it whole, as a window (whose buffer is not
+  // kept from one present to the next) always does.
+  bool keepFrame = true;
   // When the process started, for the first-frame report (default: when the front end opens).
   std::optional<std::chrono::steady_clock::time_point> processStart;
 };
@@ -59,6 +63,7 @@ struct FrameStats {
   double firstPresentMs = -1;  // since the process started, -1 before the first
   size_t uiPicturesMade = 0;   // UI pictures (resampled sprites, panels, texts) made so far
   int stillLayerFrames = 0;    // drawn with the still layer's picture
+  int stillLayerPatched = 0;   // of those, drawn by copying it back only where things changed
   size_t stillLayerBytes = 0;  // what that picture holds now
 };
 

@@ -151,6 +151,7 @@ void PictureCache::EndFrame() {
   for (size_t i = 0; i < byUse.size() && bytes_ > budget_; ++i) {
     auto it = pictures_.find(byUse[i].second);
     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+    ++dropped_;
     bytes_ -= it->second.bytes;
     pictures_.erase(it);
     dropped = true;
@@ -166,6 +167,7 @@ void PictureCache::EndFrame() {
 void PictureCache::Clear() {
   for (auto& [k, e] : pictures_)
     if (e.tex) SDL_DestroyTexture(e.tex);
+  dropped_ += pictures_.size();
   pictures_.clear();
   bytes_ = 0;
 }

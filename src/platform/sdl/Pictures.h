@@ -37,6 +37,9 @@ class PictureCache {
   void Clear();
   size_t size() const { return pictures_.size(); }
   size_t made() const { return made_; }  // pictures made since the cache was opened
+  // Pictures destroyed since the cache was opened: a texture's address may then be reused for
+  // a different picture, so whatever remembers pictures by address must forget them.
+  size_t dropped() const { return dropped_; }
   size_t bytes() const { return bytes_; }
 
  private:
@@ -50,6 +53,7 @@ class PictureCache {
   size_t budget_;
   size_t bytes_ = 0;
   size_t made_ = 0;
+  size_t dropped_ = 0;
   int frame_ = 0;
   int lastTrim_ = -1000;
   std::unordered_map<std::string, Entry> pictures_;

@@ -582,11 +582,12 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
   });
   trianglesDrawn_ = int(tris_.size());
   if (background && layer_.enabled()) {
-    DrawLayered(cam, view, out);
+    OpenLayered(cam, view);
     return;
   }
   if (background) DrawBackground(cam, view, out);
-  for (uint32_t i : order_) Emit(tris_[i], out);
+  DrawList& dst = Piece(cam.InstanceId(), out);
+  for (uint32_t i : order_) Emit(tris_[i], dst);
 }
 
 void SceneRenderer::Emit(const Tri& t, DrawList& dl, float dx, float dy) {
@@ -603,15 +604,18 @@ void SceneRenderer::Emit(const Tri& t, DrawList& dl, float dx, float dy) {
     dl.Tri(v[0], v[1], v[2], t.tex, blend);
 }
 
-void SceneRenderer::DrawLayered(const engine::Camera& cam, const ViewMap& view, DrawList& out) {
+void SceneRenderer::OpenLayered(const engine::Camera& cam, const ViewMap& view) {
   background_.Clear();
   DrawBackground(cam, view, background_);
-  // What the layer's operations land on: the background, on this view of the output.
+  // What the layer's operations land on: the background, on this view of the output, with
+  // pictures that are what they were when it was drawn.
   uint64_t under = background_.Hash();
   for (float f : {view.ox, view.oy, view.scale}) under = (under ^ std::hash<float>{}(f)) * 0x100000001B3ull;
+  under = (under ^ epoch_) * 0x100000001B3ull;
+  under = (under ^ (pictures_ ? pictures_->dropped() : 0)) * 0x100000001B3ull;
+  under_ = under;
 
-  // Each triangle in drawing order, with what it draws and the pixels it may reach (the renderer
-  // truncates corners to whole pixels; a pixel of margin either side).
+  // Each triangle in drawing order, with what it draws and the pixels it may reach.
   ops_.resize(order_.size());
   for (size_t k = 0; k < order_.size(); ++k) {
     const Tri& t = tris_[order_[k]];
@@ -627,18 +631,61 @@ void SceneRenderer::DrawLayered(const engine::Camera& cam, const ViewMap& view, 
       x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
       y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
     }
-    auto clampi = [](float f) { return int(std::clamp(f, -1e6f, 1e6f)); };
-    int ix0 = clampi(std::floor(x0)) - 1, iy0 = clampi(std::floor(y0)) - 1;
-    int ix1 = clampi(std::ceil(x1)) + 2, iy1 = clampi(std::ceil(y1)) + 2;
-    ops_[k] = {h, t.group, {ix0, iy0, ix1 - ix0, iy1 - iy0}};
+    ops_[k] = {h, t.group, ReachBox(x0, y0, x1, y1)};
   }
+  // Kept aside: another camera's meshes drawn before the frame is finished reuse the buffers.
+  std::swap(layerTris_, tris_);
+  std::swap(layerOrder_, order_);
 
-  SDL_Rect clip{0, 0, view.outW, view.outH};
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
-  const StillLayer::Plan& plan = layer_.Decide(ops_, under, clip, view.outW, view.outH);
+  layerClip_ = {0, 0, view.outW, view.outH};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &layerClip_);
+  layerOutW_ = view.outW;
+  layerOutH_ = view.outH;
+  pieceCount_ = 0;
+  open_ = true;
+}
+
+DrawList& SceneRenderer::Piece(uint64_t group, DrawList& out) {
+  if (!open_) return out;
+  if (pieceCount_ == pieces_.size()) {
+    pieces_.emplace_back();
+    pieceGroups_.push_back(0);
+  }
+  // A piece that drew nothing is handed out again.
+  if (pieceCount_ > 0 && pieces_[pieceCount_ - 1].empty()) --pieceCount_;
+  DrawList& p = pieces_[pieceCount_];
+  p.Clear();
+  pieceGroups_[pieceCount_] = group;
+  ++pieceCount_;
+  return p;
+}
+
+void SceneRenderer::FinishFrame(DrawList& out) {
+  if (!open_) {
+    layer_.OutputLost();  // the frame was drawn without the picture
+    return;
+  }
+  open_ = false;
+  if (pieceCount_ > 0 && pieces_[pieceCount_ - 1].empty()) --pieceCount_;
+  const std::vector<Tri>& tris = layerTris_;
+  const std::vector<uint32_t>& order = layerOrder_;
+  const size_t sceneOps = order.size();
+  ops_.resize(sceneOps + pieceCount_);
+  for (size_t k = 0; k < pieceCount_; ++k)
+    ops_[sceneOps + k] = {pieces_[k].Hash(), pieceGroups_[k], pieces_[k].Bounds(), true};
+  const SDL_Rect clip = layerClip_;
+  const StillLayer::Plan& plan = layer_.Decide(ops_, under_, clip, layerOutW_, layerOutH_);
+  // The pieces in order, those in the picture or those not (or all).
+  auto pieces = [&](int which) {
+    for (size_t k = 0; k < pieceCount_; ++k)
+      if (which < 0 || int(plan.inLayer[sceneOps + k]) == which) pieces_[k].Replay(renderer_);
+  };
   if (plan.mode == StillLayer::Mode::Full) {
-    DrawBackground(cam, view, out);
-    for (uint32_t i : order_) Emit(tris_[i], out);
+    out.Flush(renderer_);
+    background_.Replay(renderer_);
+    for (uint32_t i : order) Emit(tris[i], out);
+    out.Flush(renderer_);
+    pieces(-1);
     return;
   }
   // Straight to the renderer from here: what came before first.
@@ -648,12 +695,17 @@ void SceneRenderer::DrawLayered(const engine::Camera& cam, const ViewMap& view, 
     // The background whole, read back under the box, and the layer's triangles on it.
     background_.Replay(renderer_);
     if (!layer_.BeginDraw()) {
-      for (uint32_t i : order_) Emit(tris_[i], out);
+      layer_.OutputLost();
+      for (uint32_t i : order) Emit(tris[i], out);
+      out.Flush(renderer_);
+      pieces(-1);
       return;
     }
-    for (size_t k = 0; k < order_.size(); ++k)
-      if (plan.inLayer[k]) Emit(tris_[order_[k]], layerList_, -float(box.x), -float(box.y));
+    for (size_t k = 0; k < sceneOps; ++k)
+      if (plan.inLayer[k]) Emit(tris[order[k]], layerList_, -float(box.x), -float(box.y));
     layerList_.Flush(renderer_);
+    // Pieces are only held by a picture that starts at the output's corner.
+    pieces(1);
     layer_.EndDraw();
   } else {
     // The background around the box only.
@@ -671,12 +723,24 @@ void SceneRenderer::DrawLayered(const engine::Camera& cam, const ViewMap& view, 
     }
     SDL_RenderSetClipRect(renderer_, &clip);
   }
-  const float x0 = float(box.x), y0 = float(box.y), x1 = float(box.x + box.w), y1 = float(box.y + box.h);
-  const SDL_Color white{255, 255, 255, 255};
-  out.Quad(V({x0, y0}, white, 0, 0), V({x1, y0}, white, 1, 0), V({x1, y1}, white, 1, 1), V({x0, y1}, white, 0, 1),
-           layer_.texture(), SDL_BLENDMODE_NONE);
-  for (size_t k = 0; k < order_.size(); ++k)
-    if (!plan.inLayer[k]) Emit(tris_[order_[k]], out);
+  SDL_Texture* tex = layer_.texture();
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  if (plan.mode == StillLayer::Mode::Use && !plan.whole) {
+    // Only where something else was drawn last frame or is drawn now.
+    for (const SDL_Rect& r : plan.restore) {
+      SDL_Rect from{r.x - box.x, r.y - box.y, r.w, r.h};
+      SDL_RenderCopy(renderer_, tex, &from, &r);
+    }
+  } else {
+    SDL_Rect from{0, 0, box.w, box.h};
+    SDL_RenderCopy(renderer_, tex, &from, &box);
+  }
+  for (size_t k = 0; k < sceneOps; ++k)
+    if (!plan.inLayer[k]) Emit(tris[order[k]], out);
+  out.Flush(renderer_);
+  pieces(0);
 }
 
 void DrawEmoji(DrawList& dl, float cx, float cy, float R, bool shocked, SDL_Color bubble) {

@@ -43,6 +43,20 @@ class SceneRenderer {
   // StillLayer), which draws straight to the renderer: whatever `out` holds is sent first.
   void DrawMeshes(const engine::Camera& cam, const ViewMap& view, DrawList& out, bool background = false);
 
+  // A frame drawn through the still layer stays open after DrawMeshes (with the background): what
+  // is drawn over the scene then goes into pieces, one per object, in drawing order, so that
+  // what stays still of it joins the picture too, and FinishFrame draws the whole frame. With no
+  // such frame open, Piece is `out` and FinishFrame draws nothing. Once a frame, after drawing.
+  bool layering() const { return open_; }
+  DrawList& Piece(uint64_t group, DrawList& out);
+  void FinishFrame(DrawList& out);
+  // Whether the output still holds the last frame (an offscreen image, not cleared since), so
+  // that only what changed need be copied back from the picture.
+  void SetOutputKept(bool kept) { layer_.SetOutputKept(kept); }
+  // Changes whenever a picture drawn over the scene was destroyed (its address may come back
+  // as another picture's).
+  void SetPictureEpoch(uint64_t epoch) { epoch_ = epoch; }
+
   // The renderer pictures (shadows) are made for; null forgets them (before it is destroyed).
   // `format` is its output's pixel format; `stillLayer` whether the still layer may be used
   // (a software renderer: a GPU draws the whole frame fast anyway).
@@ -120,8 +134,8 @@ class SceneRenderer {
 
   // Sends the triangle to `dl`, moved by (dx, dy) output pixels.
   static void Emit(const Tri& t, DrawList& dl, float dx = 0, float dy = 0);
-  // The sorted triangles with the background, through the still layer.
-  void DrawLayered(const engine::Camera& cam, const ViewMap& view, DrawList& out);
+  // The sorted triangles with the background, through the still layer: opens the frame.
+  void OpenLayered(const engine::Camera& cam, const ViewMap& view);
 
   std::vector<Item> items_;
   std::vector<engine::GameObject*> lights_, drawable_;
@@ -148,6 +162,18 @@ class SceneRenderer {
   StillLayer layer_;
   std::vector<StillLayer::Op> ops_;
   DrawList background_, layerList_;
+  // The open frame: its triangles in drawing order, the pieces over them, the output's clip.
+  bool open_ = false;
+  std::vector<Tri> layerTris_;
+  std::vector<uint32_t> layerOrder_;
+  std::vector<DrawList> pieces_;
+  std::vector<uint64_t> pieceGroups_;
+  size_t pieceCount_ = 0;
+  SDL_Rect layerClip_{};
+  int layerOutW_ = 0, layerOutH_ = 0;
+
+  uint64_t under_ = 0;
+  uint64_t epoch_ = 0;
   int frame_ = 0;
   int trianglesDrawn_ = 0;
   int billboardSeq_ = 0;

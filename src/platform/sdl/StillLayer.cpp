@@ -57,6 +57,7 @@ void StillLayer::Drop() {
   tex_ = nullptr;
   texW_ = texH_ = 0;
   have_ = false;
+  restorable_ = false;
   held_.clear();
 }
 
@@ -65,6 +66,11 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
   const size_t n = ops.size();
   plan_.mode = Mode::Full;
   plan_.inLayer.assign(n, 0);
+  plan_.whole = true;
+  plan_.restore.clear();
+  restorable_ = restorable_ && have_;
+  const bool restorable = restorable_;
+  restorable_ = false;  // unless this frame is drawn with the picture
   if (!enabled()) return plan_;
 
   // Still: the whole object drew the same as last frame.
@@ -96,6 +102,7 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
       }
     }
     fits = j == held_.size();
+    if (fits) fitCover_ = cover_;  // what is drawn over the picture if it is used
   }
 
   // What a picture drawn now could hold.
@@ -115,6 +122,8 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
     ++used_;
     plan_.mode = Mode::Use;
     plan_.box = box_;
+    restorable_ = restorable;
+    PlanRestore(fitCover_, clip);
     return plan_;
   };
   if (fits && (wanted < held_.size() + kWorthRedrawing || sinceBuild_ < kGrowPause)) return use();
@@ -132,6 +141,12 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
   for (size_t i = 0; i < n; ++i) {
     if (!want[i]) continue;
     const SDL_Rect& b = ops[i].box;
+    // Holding what is drawn over the scene, it holds the sky too: the whole clip, so that
+    // nothing is painted around it.
+    if (ops[i].anchored) {
+      x0 = y0 = INT_MIN;
+      x1 = std::max(x1, clip.x + clip.w), y1 = std::max(y1, clip.y + clip.h);
+    }
     x0 = std::min(x0, b.x), y0 = std::min(y0, b.y);
     x1 = std::max(x1, b.x + b.w), y1 = std::max(y1, b.y + b.h);
   }
@@ -156,7 +171,56 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
   ++used_;
   plan_.mode = Mode::Rebuild;
   plan_.box = box_;
+  PlanRestore(cover_, clip);  // marked with what the new picture leaves out
   return plan_;
+}
+
+void StillLayer::PlanRestore(const Cover& drawnOver, const SDL_Rect& clip) {
+  dirtyNow_ = drawnOver;
+  // Only a picture over the whole clip leaves nothing else to paint around it.
+  const bool covers = box_.x <= clip.x && box_.y <= clip.y && box_.x + box_.w >= clip.x + clip.w &&
+                      box_.y + box_.h >= clip.y + clip.h;
+  if (plan_.mode == Mode::Use && restorable_ && kept_ && covers && dirtyLast_.cells.size() == dirtyNow_.cells.size()) {
+    plan_.whole = false;
+    ++patched_;
+    // Runs of cells along each row, a run carried down while the next row has the same one.
+    const int cols = dirtyNow_.cols;
+    std::vector<int> open(size_t(cols), -1);  // by first column: the rectangle still growing
+    std::vector<int> next(size_t(cols), -1);
+    for (int y = 0; y < dirtyNow_.rows; ++y) {
+      std::fill(next.begin(), next.end(), -1);
+      for (int x = 0; x < cols;) {
+        auto dirty = [&](int cx) {
+          size_t k = size_t(y) * size_t(cols) + size_t(cx);
+          return dirtyNow_.cells[k] || dirtyLast_.cells[k];
+        };
+        if (!dirty(x)) {
+          ++x;
+          continue;
+        }
+        int x0 = x;
+        while (x < cols && dirty(x)) ++x;
+        SDL_Rect r{x0 * kCell, y * kCell, (x - x0) * kCell, kCell};
+        int o = open[size_t(x0)];
+        if (o >= 0 && plan_.restore[size_t(o)].w == r.w) {
+          plan_.restore[size_t(o)].h += kCell;
+          next[size_t(x0)] = o;
+        } else {
+          plan_.restore.push_back(r);
+          next[size_t(x0)] = int(plan_.restore.size()) - 1;
+        }
+      }
+      std::swap(open, next);
+    }
+    for (SDL_Rect& r : plan_.restore) {
+      SDL_Rect part;
+      r = SDL_IntersectRect(&r, &clip, &part) ? part : SDL_Rect{0, 0, 0, 0};
+    }
+    std::erase_if(plan_.restore, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+  }
+  std::swap(dirtyLast_, dirtyNow_);
+  // Drawn as planned, the output will show the picture but for those cells.
+  restorable_ = covers;
 }
 
 bool StillLayer::BeginDraw() {

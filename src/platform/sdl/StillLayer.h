@@ -10,7 +10,13 @@
 // the picture no longer fits the frame (something moved in front of or behind a part of it) it is
 // drawn again, or, if that happened only a moment ago, the frame is drawn whole.
 //
-// The picture covers only the box of what it holds: the board, not the window.
+// The picture covers only the box of what it holds: the board, or, once it holds what is drawn
+// over the scene (the UI, drawn at the output's own coordinates), the output from its top-left
+// corner, sky and all.
+//
+// When the output still holds the last frame (an offscreen image nothing else draws on), a
+// frame that uses the picture needs it copied back only where something not in it was drawn
+// last frame or is drawn now: everywhere else the output already shows the picture.
 #pragma once
 
 #include <SDL.h>
@@ -27,12 +33,16 @@ class StillLayer {
     uint64_t hash;   // of what it draws
     uint64_t group;  // the object it belongs to
     SDL_Rect box;    // the output pixels it may touch (x, y, w, h)
+    bool anchored = false;  // drawn at output coordinates only (the picture then starts at 0, 0)
   };
   enum class Mode { Full, Use, Rebuild };
   struct Plan {
     Mode mode = Mode::Full;
     std::vector<uint8_t> inLayer;  // per op, for Use and Rebuild
     SDL_Rect box{};                // of the picture on the output
+    // For Use: the picture is copied whole, or only onto these output rectangles.
+    bool whole = true;
+    std::vector<SDL_Rect> restore;
   };
 
   StillLayer() = default;
@@ -45,6 +55,14 @@ class StillLayer {
   // Off: every frame is drawn whole (the picture is kept for when it comes back on).
   void SetEnabled(bool on);
   bool enabled() const { return enabled_ && renderer_; }
+
+  // Whether the output still holds what the last frame left on it (said before each Decide).
+  void SetOutputKept(bool kept) {
+    kept_ = kept;
+    if (!kept) restorable_ = false;
+  }
+  // The frame was drawn some other way than its plan said: the output no longer shows the picture.
+  void OutputLost() { restorable_ = false; }
 
   // Decides how this frame is drawn from its operations (in drawing order), the key of what lies
   // under them (background, view) and the output's clip rectangle.
@@ -60,6 +78,8 @@ class StillLayer {
   int rebuilds() const { return rebuilds_; }
   // Frames drawn with the picture (including those that drew it).
   int framesUsed() const { return used_; }
+  // Of those, frames that copied it back only where something else was drawn.
+  int framesPatched() const { return patched_; }
 
  private:
   // Which output cells (16 pixels square) something drawn so far may cover.
@@ -71,6 +91,9 @@ class StillLayer {
     void Mark(const SDL_Rect& r);
   };
   void Drop();
+  // What has to be copied back this frame, and what will have to be the next, from the cells
+  // the operations not in the picture cover.
+  void PlanRestore(const Cover& drawnOver, const SDL_Rect& clip);
 
   SDL_Renderer* renderer_ = nullptr;
   Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
@@ -87,11 +110,17 @@ class StillLayer {
   int sinceBuild_ = 1000;
   int rebuilds_ = 0;
   int used_ = 0;
+  int patched_ = 0;
   // Per object, the hash of what it drew last frame and this frame.
   std::unordered_map<uint64_t, uint64_t> last_, now_;
   std::vector<uint8_t> still_;
   Cover cover_;
   Plan plan_;
+  // Cells something not in the picture was drawn on last frame; whether the output shows the
+  // picture everywhere else.
+  Cover dirtyLast_, dirtyNow_, fitCover_;
+  bool restorable_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace platform

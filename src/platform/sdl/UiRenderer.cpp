@@ -411,7 +411,8 @@ void UiRenderer::DrawText(engine::Text& t, const Quad& q, float w, float h, floa
   }
 }
 
-void UiRenderer::DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& out) {
+void UiRenderer::DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& list,
+                            const std::function<DrawList&(uint64_t)>& piece) {
   engine::Canvas* root = canvas.rootCanvas();
   engine::Vector2 rootSize = root ? root->RootSize() : engine::Vector2{1080, 1920};
   float pxPerUnit = view.scale * (root ? root->scaleFactor() : 1.0f);
@@ -424,6 +425,7 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawLis
     if (alpha <= 0.002f) continue;
     engine::GameObject& go = *g->gameObject();
     float groupAlpha = engine::CanvasGroup::GroupAlpha(go);
+    DrawList& out = piece ? piece(g->InstanceId()) : list;
     engine::Rect r = rt->rect();
     Quad q;
     OutputCorners(*rt, view, q.c);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,7 +32,9 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  void DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& out);
+  // With `piece`, each graphic is drawn into the list it hands back for the graphic's instance.
+  void DrawCanvas(engine::Canvas& canvas, const ViewMap& view, DrawList& out,
+                  const std::function<DrawList&(uint64_t)>& piece = {});
   void EndFrame();
   TextRenderer& text() { return text_; }
   const PictureCache& pictures() const { return pictures_; }
