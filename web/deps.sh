@@ -57,9 +57,10 @@ done
 for d in *.dsc; do dpkg-source --no-check -x "$d" >/dev/null 2>&1; done
 srcdir() { find "$WORK" -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
-# No exception flags: these are C libraries, which neither throw nor catch, and a C++
-# exception crossing their frames (a callback) unwinds them as it is.
-EMFLAGS=""
+# The game uses the browser's own exception handling (-fwasm-exceptions); these C libraries
+# neither throw nor catch, but freetype's setjmp/longjmp is built on the same mechanism, so
+# that no JavaScript trampolines are left around its calls.
+EMFLAGS="-fwasm-exceptions -sSUPPORT_LONGJMP=wasm"
 # Built for size: a page downloads and compiles every byte before the game starts, and the
 # browser compiles each function on its first call, so start-up time follows code size.
 cm() { # emcmake cmake for one library: cm SRC NAME options...

@@ -23,6 +23,7 @@
 #include "sdk/SdkCommandLine.h"
 #include "driver/PlayDriver.h"
 #ifdef HEXODUS_HAVE_SDL
+#include "platform/FrameLoop.h"
 #include "platform/sdl/FrontEnd.h"
 #include "app/SdkOverlaySource.h"
 #endif
@@ -47,6 +48,26 @@ bool ParseSize(const std::string& text, int& w, int& h) {
   char tail = 0;
   return std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
+
+// What the running game uses after start-up. In a browser the frames run after main has
+// returned, so it lives on the heap and is kept for the life of the page. Members are destroyed
+// in reverse: the front end first, the configuration last.
+struct Session {
+  GameConfig cfg;
+  Corvalt::Bundles::Internal::SdkCommandLine sdkOptions;
+  std::string screenshot;
+  bool screenshotFailed = false;
+  GameHost host;
+  struct ScriptCommandGuard {
+    ~ScriptCommandGuard() {
+      PlayDriver::SetScriptCommand("screenshot", nullptr);
+      PlayDriver::SetScriptCommand("clipboard", nullptr);
+    }
+  } scriptCommandGuard;
+#ifdef HEXODUS_HAVE_SDL
+  std::unique_ptr<platform::FrontEnd> frontEnd;
+#endif
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +82,8 @@ int main(int argc, char** argv) {
     auto at = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
     if (end && !*end && ns > 0 && at <= processStart) processStart = at;
   }
-  GameConfig cfg;
+  auto session = std::make_unique<Session>();
+  GameConfig& cfg = session->cfg;
   CLI::App app{"Hexodus, a hex-board puzzle game."};
   cfg.headless = false;
   app.add_flag("--headless", cfg.headless,
@@ -89,7 +111,7 @@ int main(int argc, char** argv) {
                  "appears under \"prefs\" in the snapshot (repeatable)")
       ->allow_extra_args(false);
   namespace sdk = Corvalt::Bundles::Internal;
-  sdk::SdkCommandLine sdkOptions;
+  sdk::SdkCommandLine& sdkOptions = session->sdkOptions;
   std::string installSource;
   app.add_option("--ads", sdkOptions.ads,
                  "Local test ad network: comma-separated fill=F (0..1), latency=S, show-fail=F, seed=N, "
@@ -128,7 +150,8 @@ int main(int argc, char** argv) {
   std::string language;
   app.add_option("--language", language,
                  "Play in this language and keep it as the player's choice: " + LanguageMgr::CodeList());
-  std::string screenshot, windowSize = "540x960", fontDir;
+  std::string& screenshot = session->screenshot;
+  std::string windowSize = "540x960", fontDir;
   bool gpu = false, mute = false;
   app.add_option("--screenshot", screenshot,
                  "Write the last frame as a PNG file at PATH (scripts can also say \"screenshot PATH\")");
@@ -190,19 +213,12 @@ int main(int argc, char** argv) {
   };
   if (!assetsDir.empty()) setenv("HEXODUS_ASSETS", std::filesystem::absolute(assetsDir).c_str(), 1);
   UseAssetsBesideExecutable();
-  GameHost host;
+  GameHost& host = session->host;
   if (int rc = host.SetUpLog(cfg); rc != ExitCode::Ok) {
     std::fprintf(stderr, "hexodus: %s\n", host.error().c_str());
     return rc;
   }
 
-  // The front end: a window, or offscreen drawing when a headless run may take screenshots.
-  struct ScriptCommandGuard {
-    ~ScriptCommandGuard() {
-      PlayDriver::SetScriptCommand("screenshot", nullptr);
-      PlayDriver::SetScriptCommand("clipboard", nullptr);
-    }
-  } scriptCommandGuard;
   // Text copied elsewhere (a progress code for the settings window's Import).
   PlayDriver::SetScriptCommand("clipboard", [](const std::string& text, std::string& why) {
     if (!engine::engine().Get<engine::Clipboard>().SetText(text)) {
@@ -211,9 +227,10 @@ int main(int argc, char** argv) {
     }
     return true;
   });
-  bool screenshotFailed = false;
+  bool& screenshotFailed = session->screenshotFailed;
 #ifdef HEXODUS_HAVE_SDL
-  std::unique_ptr<platform::FrontEnd> frontEnd;
+  // The front end: a window, or offscreen drawing when a headless run may take screenshots.
+  std::unique_ptr<platform::FrontEnd>& frontEnd = session->frontEnd;
   if (!cfg.headless || !screenshot.empty() || !play.inputFile.empty()) {
     platform::FrontEndOptions fo;
     fo.headless = cfg.headless;
@@ -284,6 +301,11 @@ int main(int argc, char** argv) {
       rc = RunPlayOptions(host, play);
     } else {
       frontEnd->RunLoop({cfg.frames, cfg.seconds, cfg.stopRequested});
+      if (platform::kHostPacesFrames) {
+        // The page runs the frames from now on, after main has returned.
+        static_cast<void>(session.release());
+        return ExitCode::Ok;
+      }
       rc = host.Quit();
     }
   } else {

@@ -249,6 +249,11 @@ struct SqlitePreferenceStore::Impl {
   }
 
   OpenResult Open(std::string& err) {
+    // A store this call creates (no file, no write-ahead log to replay) holds nothing to check:
+    // the checks below, the slowest part of opening, are for files written before.
+    std::error_code ec;
+    const bool created = fs::symlink_status(path, ec).type() == fs::file_type::not_found &&
+                         fs::symlink_status(path + "-wal", ec).type() == fs::file_type::not_found;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
       err = Error();
@@ -263,11 +268,11 @@ struct SqlitePreferenceStore::Impl {
       return OpenResult::ReadOnly;
     }
     sqlite3_busy_timeout(db, kOpenBusyMs);  // a second copy of the game may hold the file a moment
-    std::string mode, check;
+    std::string mode, check = "ok";
     if ((rc = Exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
     // The full check, not quick_check: only it compares the key index with the table, and a
     // damaged index hides stored values from lookups. On a store this size it costs little.
-    if ((rc = Exec("PRAGMA integrity_check", &check)) != SQLITE_OK) return fail(rc);
+    if (!created && (rc = Exec("PRAGMA integrity_check", &check)) != SQLITE_OK) return fail(rc);
     if (check != "ok") {
       err = "integrity check: " + check;
       Close();
@@ -279,12 +284,14 @@ struct SqlitePreferenceStore::Impl {
     if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
     rc = Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT)");
     if (rc != SQLITE_OK) return fail(rc);
-    // Without a unique key on `key` every write adds a row and lookups find the oldest.
-    std::string unique;
-    rc = Exec(
-        "SELECT count(*) FROM pragma_index_list('kv') AS l WHERE l.\"unique\" = 1 AND "
-        "(SELECT group_concat(name) FROM pragma_index_info(l.name)) = 'key'",
-        &unique);
+    // Without a unique key on `key` every write adds a row and lookups find the oldest. The
+    // table just made has one.
+    std::string unique = "1";
+    if (!created)
+      rc = Exec(
+          "SELECT count(*) FROM pragma_index_list('kv') AS l WHERE l.\"unique\" = 1 AND "
+          "(SELECT group_concat(name) FROM pragma_index_info(l.name)) = 'key'",
+          &unique);
     if (rc != SQLITE_OK) return fail(rc);
     if (unique == "0") {
       err = "the table has no unique key";

@@ -19,8 +19,10 @@ inline constexpr bool kHostPacesFrames = false;
 #endif
 
 // Calls frame() until it returns false. On the desktop that is a plain loop and the call
-// returns. In a browser the page calls frame() from its animation frames and this call never
-// returns: the caller's stack stays as it is (what it holds stays alive) while the page runs.
+// returns once the loop is over. In a browser the page calls frame() from its animation frames
+// and this call returns at once, before the first of them: frame() must own what it uses, and
+// the caller's stack is gone by the time it runs. (The loop is not "simulated" by throwing out
+// of main: with the browser's exception handling a throw runs the destructors on its way.)
 inline void RunFrames(std::function<bool()> frame) {
 #ifdef __EMSCRIPTEN__
   static std::function<bool()> current;
@@ -29,7 +31,7 @@ inline void RunFrames(std::function<bool()> frame) {
       [] {
         if (!current()) emscripten_cancel_main_loop();
       },
-      0, true);
+      0, false);
 #else
   while (frame()) {
   }

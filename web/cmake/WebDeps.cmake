@@ -9,9 +9,11 @@ endif()
 
 # Compiler gaps of libc++ 13 (<coroutine>, floating-point <charconv>) are filled from here.
 include_directories(BEFORE "${CMAKE_SOURCE_DIR}/web/compat")
-# Without it the first throw aborts the page.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# The browser's own exception handling: no JavaScript trampoline around every call that may
+# throw, smaller code that compiles and runs faster. (Without any exception flag the first throw
+# aborts the page.) Freetype's setjmp/longjmp uses it too, as the libraries were built (deps.sh).
+add_compile_options(-fwasm-exceptions -sSUPPORT_LONGJMP=wasm -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions -sSUPPORT_LONGJMP=wasm)
 
 set(_hdr "${CMAKE_BINARY_DIR}/web-include")
 file(MAKE_DIRECTORY "${_hdr}")

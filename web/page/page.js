@@ -10,21 +10,8 @@
 
   const store = { persistent: false, syncing: false, dirty: false, timer: 0, waiters: [], syncs: 0 };
 
-  // The program is fetched and compiled from here, while hexodus.js (which would only ask for
-  // it once it has been read) is still on its way. Streaming: compiling starts with the first
-  // bytes. A server that does not send application/wasm gets the slower path.
-  const program = (() => {
-    const fetchIt = () => fetch("hexodus.wasm", { credentials: "same-origin" });
-    const whole = () => fetchIt().then((r) => {
-      if (!r.ok) throw new Error(`hexodus.wasm: ${r.status} ${r.statusText}`);
-      return r.arrayBuffer();
-    }).then((bytes) => WebAssembly.compile(bytes));
-    if (typeof WebAssembly.compileStreaming !== "function") return whole();
-    return WebAssembly.compileStreaming(fetchIt()).catch((e) => {
-      console.warn("hexodus: streaming compile failed, compiling the downloaded file:", e);
-      return whole();
-    });
-  })();
+  // The program, being compiled since the page's head started it (index.html).
+  const program = window.hexodusProgram;
 
   function tell(text) {
     notice.textContent = text;
@@ -148,9 +135,8 @@
     // (the console is slow enough to hold up the start by a tenth of a second).
     print: (t) => keep(t),
     printErr: (t) => (/^\[[WE]\]/.test(t) ? console.warn(t) : keep(t)),
-    setStatus: (t) => {
-      if (t && status) status.textContent = t.replace(/\(\d+\/\d+\)/, "");
-    },
+    // No setStatus: with it the runtime waits a timer's turn (and a repaint of the loading text)
+    // before main; the page says "Loading…" until the first frame.
     onFirstFrame: () => {
       page.firstFrameMs = performance.now();
       status.hidden = true;

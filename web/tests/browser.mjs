@@ -109,7 +109,10 @@ export async function winLevelOne(page, tap) {
       continue;
     }
     await tap(p.x, p.y);
-    // Wait for the tap to be taken (a move counted), so one tap is not sent twice.
-    await waitForState(page, (t) => t.move_count > s.move_count || t.game_status !== "Playing", "the tap to count");
+    // Wait for the tap to be taken (a move counted), so one tap is not sent twice. The game
+    // takes no tap while the board is still settling (the level's entrance): a tap not taken
+    // within a few seconds is made again, as a player would.
+    await waitForState(page, (t) => t.move_count > s.move_count || t.game_status !== "Playing", "the tap to count", 3000)
+      .catch(() => {});
   }
 }

@@ -32,6 +32,13 @@ test("desktop: first frame, canvas follows the window, level 1 won with the mous
     console.log(`first frame ${ms.toFixed(0)} ms after navigation (cold profile)`);
     let s = await waitForState(page, (t) => t.state === "Main" && t.game_status === "Playing", "level 1");
     assert.equal(s.level_total, 1);
+    // The game's clock follows the page's: each frame moves it on by the time that has passed.
+    const clock = () => page.evaluate(() => [performance.now() / 1000, window.hexodus.state().time]);
+    const [wall0, game0] = await clock();
+    await page.waitForTimeout(1000);
+    const [wall1, game1] = await clock();
+    const rate = (game1 - game0) / (wall1 - wall0);
+    assert.ok(rate > 0.5 && rate < 1.5, `game time runs at ${rate.toFixed(2)}x the page's`);
     assert.ok(await page.evaluate(() => window.hexodus.persistent), "the store is on IndexedDB");
     // The canvas fills the viewport, and follows it when the window changes.
     assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1280, 800]);

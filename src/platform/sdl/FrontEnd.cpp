@@ -262,12 +262,10 @@ class SdlFrontEnd final : public FrontEnd {
   void RunLoop(const LoopLimits& limits) override {
     if (!engine_) return;
     const double freq = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    double elapsed = 0;
-    int frames = 0;
-    bool first = true;
-    // One frame; false when the loop is over.
-    auto frame = [&, limits]() -> bool {
+    // One frame; false when the loop is over. It keeps its own counters: in a browser it runs
+    // after this call has returned.
+    auto frame = [this, limits, freq, last = SDL_GetPerformanceCounter(), elapsed = 0.0, frames = 0,
+                  first = true]() mutable -> bool {
       if (quit_ || engine_->quitRequested()) return false;
       if (limits.stopRequested && limits.stopRequested()) return false;
       if (limits.frames && frames >= *limits.frames) return false;

@@ -96,6 +96,7 @@ class FrontEnd {
   // Windowed play: runs the attached engine on real time (one long frame never moves the game
   // on by more than a tenth of a second) until the window closes, the game asks to quit or a
   // limit is reached. Events go to the engine between frames; each frame is drawn and shown.
+  // In a browser it returns at once and the page runs the frames (platform/FrameLoop.h).
   virtual void RunLoop(const LoopLimits& limits) = 0;
   // Windowed: also draw and show a frame after every tick someone else runs (scripted sessions
   // on a fixed step), handling window events in between.
