@@ -34,7 +34,7 @@ class StateTable {
       // The stored part of the hash spares a look at the arena for nearly every other key.
       if ((v >> 32) != tag) continue;
       uint32_t id = uint32_t(v) - 1;
-      if (Length(id) == len && std::memcmp(Key(id), key, len) == 0) return {id, false};
+      if (Length(id) == len && Same(Key(id), key, len)) return {id, false};
     }
   }
   const uint8_t* Key(uint32_t id) const { return arena_.data() + (fixed_ ? size_t(id) * fixed_ : ends_[id]); }
@@ -42,6 +42,18 @@ class StateTable {
   size_t size() const { return count_; }
 
  private:
+  // Keys of whole words (every fixed-length key) are compared inline, a word at a time.
+  static bool Same(const uint8_t* a, const uint8_t* b, size_t len) {
+    if (len % 8) return std::memcmp(a, b, len) == 0;
+    uint64_t diff = 0;
+    for (size_t i = 0; i < len; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      diff |= x ^ y;
+    }
+    return diff == 0;
+  }
   // Pairs of words are folded by one wide multiply each, independently of one another, so the
   // hash of a key costs about one multiply's latency however long the key is.
   static uint64_t Mix(uint64_t a, uint64_t b) {
