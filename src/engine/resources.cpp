@@ -58,7 +58,18 @@ Resources::Resources(Engine& e) : engine_(e), root_(DefaultRoot()) {
 
 void Resources::SetRoot(const fs::path& root) {
   root_ = root;
+  rootResolved_ = false;
   ClearCache();
+}
+
+const fs::path& Resources::ResolvedRoot() {
+  if (!rootResolved_) {
+    resolvedRoot_ = Paths::Resolve(root_);
+    // A root that is not there yet is resolved again next time, once it may be.
+    std::error_code ec;
+    rootResolved_ = fs::is_directory(root_, ec);
+  }
+  return resolvedRoot_;
 }
 
 namespace {
@@ -76,8 +87,8 @@ fs::path JoinLogged(const fs::path& root, const std::string& path) {
 
 // A folder on the way that is a link out of the root is refused here; a linked file is caught
 // when it is read.
-bool FolderInside(const fs::path& root, const fs::path& base, const std::string& path) {
-  if (Paths::IsInside(root, base.parent_path())) return true;
+bool FolderInside(const fs::path& resolvedRoot, const fs::path& base, const std::string& path) {
+  if (Paths::IsInsideResolved(resolvedRoot, base.parent_path())) return true;
   Log::Error(fmt::format("Resources: refused path \"{}\": it leads out of the resource root", path));
   return false;
 }
@@ -85,7 +96,7 @@ bool FolderInside(const fs::path& root, const fs::path& base, const std::string&
 
 fs::path Resources::Resolve(const std::string& path) {
   fs::path out = JoinLogged(root_, path);
-  if (out.empty() || !FolderInside(root_, out, path)) return {};
+  if (out.empty() || !FolderInside(ResolvedRoot(), out, path)) return {};
   return out;
 }
 
@@ -93,7 +104,7 @@ bool Resources::ReadFile(const fs::path& file, std::string& out) {
   out.clear();
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return false;
-  if (!Paths::IsInside(root_, file)) {
+  if (!Paths::IsInsideResolved(ResolvedRoot(), file)) {
     Log::Error(fmt::format("Resources: refused file \"{}\": it leads out of the resource root", file.string()));
     return false;
   }
@@ -127,7 +138,7 @@ std::shared_ptr<TextAsset> Resources::LoadText(const std::string& path) {
   if (base.empty()) return nullptr;
   std::string key = CacheKey("text", base, root_);
   if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<TextAsset>(it->second);
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   for (const char* ext : {".txt", ".json", ".bytes"}) {
     std::string text;
     if (!ReadFile(WithExt(base, ext), text)) continue;
@@ -167,7 +178,7 @@ std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
     prefabsAsAsked_[path] = go;
     return go;
   }
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   if (loading_.count(key)) {
     Log::Error(fmt::format("Resources: prefab \"{}\" contains itself", path));
     return nullptr;
@@ -189,7 +200,7 @@ std::shared_ptr<SettingsRecord> Resources::LoadSettings(const std::string& path)
   if (base.empty()) return nullptr;
   std::string key = CacheKey("settings", base, root_);
   if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<SettingsRecord>(it->second);
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   nlohmann::json j;
   if (!ReadMarked(*this, base, path, "settings", j)) return nullptr;
   auto rec = std::make_shared<SettingsRecord>(SettingsRecord{FileStem(path), std::move(j)});
@@ -207,7 +218,7 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index t, const char* kind,
   if (base.empty()) return nullptr;
   std::string key = CacheKey(kind, base, root_);
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   std::shared_ptr<void> obj;
   // Loaders come from other modules; one that throws counts as a missing resource.
   Guard("resource loader", [&] { obj = lit->second(*this, base, path); });

@@ -72,8 +72,14 @@ class Resources {
   void ClearCache();
 
  private:
+  // The root with its links followed, worked out on first use: every load checks its folder
+  // and file against it.
+  const std::filesystem::path& ResolvedRoot();
+
   Engine& engine_;
   std::filesystem::path root_;
+  std::filesystem::path resolvedRoot_;
+  bool rootResolved_ = false;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;
   // Loaded prefabs by the path exactly as asked: a level names its tile prefab once a tile, and
   // each look-up would otherwise join and normalise the path again.
