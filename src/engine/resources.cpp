@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -100,30 +101,39 @@ fs::path Resources::Resolve(const std::string& path) {
   return out;
 }
 
-bool Resources::ReadFile(const fs::path& file, std::string& out) {
+namespace {
+enum class Read { Ok, Missing, Outside };
+// Touches nothing but the file: a read ahead runs it on another thread.
+Read ReadInside(const fs::path& resolvedRoot, const fs::path& file, std::string& out) {
   out.clear();
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return false;
-  if (!Paths::IsInsideResolved(ResolvedRoot(), file)) {
-    Log::Error(fmt::format("Resources: refused file \"{}\": it leads out of the resource root", file.string()));
-    return false;
-  }
+  if (!fs::is_regular_file(file, ec)) return Read::Missing;
+  if (!Paths::IsInsideResolved(resolvedRoot, file)) return Read::Outside;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) return Read::Missing;
   // In blocks, not through a string stream: that copies byte by byte, which the browser build
   // feels at start-up.
   char block[64 * 1024];
   while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
   if (in.bad()) {
     out.clear();
-    return false;
+    return Read::Missing;
   }
-  return true;
+  return Read::Ok;
+}
+}  // namespace
+
+bool Resources::ReadFile(const fs::path& file, std::string& out) {
+  Read r = ReadInside(ResolvedRoot(), file, out);
+  if (r == Read::Outside)
+    Log::Error(fmt::format("Resources: refused file \"{}\": it leads out of the resource root", file.string()));
+  return r == Read::Ok;
 }
 
 void Resources::ClearCache() {
   cache_.clear();
   prefabsAsAsked_.clear();
+  preload_.reset();
 }
 
 namespace {
@@ -184,7 +194,11 @@ std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
     return nullptr;
   }
   nlohmann::json j;
-  if (!ReadMarked(*this, base, path, "prefab", j)) return nullptr;
+  if (preload_ && preload_->key == key) {
+    j = preload_->json.get();
+    preload_.reset();
+  }
+  if (j.is_null() && !ReadMarked(*this, base, path, "prefab", j)) return nullptr;
   loading_.insert(key);
   auto go = PrefabLoader::FromJson(j, path + ".json", [this](const std::string& p) { return LoadPrefab(p); });
   loading_.erase(key);
@@ -194,6 +208,34 @@ std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
   }
   return go;
 }
+
+void Resources::PreloadPrefab(const std::string& path) {
+#if !defined(__EMSCRIPTEN__)  // a page's threads come from a small fixed pool: none to spare
+  if (prefabsAsAsked_.count(path)) return;
+  fs::path base = JoinLogged(root_, path);
+  if (base.empty()) return;
+  std::string key = CacheKey("prefab", base, root_);
+  if (cache_.count(key) || (preload_ && preload_->key == key)) return;
+  // A refused folder is left to LoadPrefab to report.
+  if (!Paths::IsInsideResolved(ResolvedRoot(), base.parent_path())) return;
+  auto read = [root = ResolvedRoot(), file = WithExt(base, ".json")] {
+    std::string text;
+    nlohmann::json j;
+    if (ReadInside(root, file, text) != Read::Ok || !ParseJsonQuiet(text, j) || !j.is_object() || !j.contains("prefab"))
+      return nlohmann::json();
+    return nlohmann::json(std::move(j["prefab"]));
+  };
+  try {
+    preload_ = Preload{std::move(key), std::async(std::launch::async, std::move(read))};
+  } catch (const std::system_error&) {
+    preload_.reset();  // no thread to be had: LoadPrefab reads it when asked
+  }
+#else
+  (void)path;
+#endif
+}
+
+Resources::~Resources() = default;  // a read ahead still running is waited for
 
 std::shared_ptr<SettingsRecord> Resources::LoadSettings(const std::string& path) {
   fs::path base = JoinLogged(root_, path);
