@@ -137,7 +137,7 @@ class StateCodec {
       }
       bound = std::max(0, chars - s.clears - freeReds);
       // The board first, so that the hash's first words are read from one copy.
-      std::memcpy(key_.data(), cells, n);
+      if (n) std::memcpy(key_.data(), cells, n);  // a board without tiles has no cells at all
       key_[n] = uint8_t(std::clamp(s.rotates, 0, 255));
       key_[n + 1] = uint8_t(std::clamp(s.clears, 0, 255));  // the padding after it stays 0
       return key_.size();

@@ -290,6 +290,10 @@ TEST(Solver, KeyFormsExploreTheSameStates) {
       EXPECT_EQ(s.states, states0);
     }
   }
+  // A board without a tile (what a broken level file reads as) is keyed too: won at once.
+  Solution none = Solve(SimMap{}, SimState{});
+  EXPECT_TRUE(none.solved);
+  EXPECT_EQ(none.moves, 0);
 }
 
 TEST(Solver, BudgetAndOnlyBlueDeadEnds) {
