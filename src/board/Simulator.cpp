@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "board/Hex.h"
 #include "board/WalkRules.h"
@@ -104,8 +105,26 @@ bool Simulator::IsLegal(const SimState& s, Action a) const {
   return false;
 }
 
+namespace {
+// Whether no one is left: a word at a time, ending at the first character (the solver judges
+// every state it makes, and nearly all are far from empty).
+bool Empty(const std::vector<uint8_t>& cells) {
+  const uint8_t* c = cells.data();
+  const size_t n = cells.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, c + i, 8);
+    if (w) return false;
+  }
+  for (; i < n; ++i)
+    if (c[i]) return false;
+  return true;
+}
+}  // namespace
+
 Verdict Simulator::Judge(const SimState& s) const {
-  if (s.CharCount() == 0) return Verdict::Win;
+  if (Empty(s.cells)) return Verdict::Win;
   if (s.movesLeft <= 0) return Verdict::Lose;
   if (!s.OnlyBlue()) return Verdict::None;
   if (s.clears != 0 && rules_.clearSavesOnlyBlue) return Verdict::None;

@@ -8,11 +8,13 @@ namespace board {
 
 namespace {
 
-// Distinct states as byte keys of any length, packed end to end in one arena, found through an
-// open-addressing table.
+// Distinct states as byte keys packed end to end in one arena, found through an open-addressing
+// table. Keys are of any length, or all of one (`fixed`), which spares the table of key ends.
 class StateTable {
  public:
-  StateTable() : slots_(size_t(1) << 12, 0) { ends_.push_back(0); }
+  explicit StateTable(size_t fixed = 0) : fixed_(fixed), slots_(size_t(1) << 12, 0) {
+    if (!fixed_) ends_.push_back(0);
+  }
 
   // The key's id, and whether it was new.
   std::pair<uint32_t, bool> Insert(const uint8_t* key, size_t len) {
@@ -25,34 +27,55 @@ class StateTable {
       if (!v) {
         uint32_t id = uint32_t(count_++);
         arena_.insert(arena_.end(), key, key + len);
-        ends_.push_back(arena_.size());
+        if (!fixed_) ends_.push_back(arena_.size());
         slots_[pos] = (tag << 32) | (uint64_t(id) + 1);
         return {id, true};
       }
       // The stored part of the hash spares a look at the arena for nearly every other key.
       if ((v >> 32) != tag) continue;
       uint32_t id = uint32_t(v) - 1;
-      if (Length(id) == len && std::memcmp(Key(id), key, len) == 0) return {id, false};
+      if (Length(id) == len && Same(Key(id), key, len)) return {id, false};
     }
   }
-  const uint8_t* Key(uint32_t id) const { return arena_.data() + ends_[id]; }
-  size_t Length(uint32_t id) const { return size_t(ends_[id + 1] - ends_[id]); }
+  const uint8_t* Key(uint32_t id) const { return arena_.data() + (fixed_ ? size_t(id) * fixed_ : ends_[id]); }
+  size_t Length(uint32_t id) const { return fixed_ ? fixed_ : size_t(ends_[id + 1] - ends_[id]); }
   size_t size() const { return count_; }
 
  private:
+  // Keys of whole words (every fixed-length key) are compared inline, a word at a time.
+  static bool Same(const uint8_t* a, const uint8_t* b, size_t len) {
+    if (len % 8) return std::memcmp(a, b, len) == 0;
+    uint64_t diff = 0;
+    for (size_t i = 0; i < len; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      diff |= x ^ y;
+    }
+    return diff == 0;
+  }
+  // Pairs of words are folded by one wide multiply each, independently of one another, so the
+  // hash of a key costs about one multiply's latency however long the key is.
+  static uint64_t Mix(uint64_t a, uint64_t b) {
+    const unsigned __int128 p = (unsigned __int128)(a ^ 0xA0761D6478BD642Full) * (b ^ 0xE7037ED1A0B428DBull);
+    return uint64_t(p) ^ uint64_t(p >> 64);
+  }
   static uint64_t Hash(const uint8_t* key, size_t len) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
     size_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, key + i, 8);
-      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-      h ^= h >> 31;
+    for (; i + 16 <= len; i += 16) {
+      uint64_t a, b;
+      std::memcpy(&a, key + i, 8);
+      std::memcpy(&b, key + i + 8, 8);
+      h += Mix(a, b + i);
     }
-    for (; i < len; ++i) h = (h ^ key[i]) * 0x100000001B3ull;
-    h ^= h >> 29;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 32);
+    uint64_t a = 0, b = 0;
+    if (i + 8 <= len) {
+      std::memcpy(&a, key + i, 8);
+      i += 8;
+    }
+    for (int shift = 0; i < len; ++i, shift += 8) b |= uint64_t(key[i]) << shift;
+    return Mix(h ^ a, b ^ 0x8EBC6AF09C88C6E3ull);
   }
   // Positions come from the stored low half of each hash: no key is read again.
   void Grow() {
@@ -67,9 +90,10 @@ class StateTable {
     slots_.swap(bigger);
   }
 
+  size_t fixed_;
   size_t count_ = 0;
   std::vector<uint8_t> arena_;
-  std::vector<uint64_t> ends_;  // key i is arena_[ends_[i], ends_[i + 1])
+  std::vector<uint64_t> ends_;  // key i is arena_[ends_[i], ends_[i + 1]) unless fixed_
   std::vector<uint64_t> slots_;  // low half: id + 1 (0 is empty); high half: low half of the hash
 };
 
@@ -77,16 +101,26 @@ class StateTable {
 // never a byte for every tile: on a big board a search stays a few moves from the start, so
 // it is written as the characters that differ from the start board (0 for one that left)
 // whenever that is shorter than the list of all of them.
+//
+// A small board (every shipped map) is written whole instead: one byte per tile and its items,
+// padded to whole words. That key is no longer than the list of its characters would be, by
+// more than a few bytes, and is made and compared without looking at tiles one by one.
 class StateCodec {
  public:
-  explicit StateCodec(const SimState& start) : base_(start.cells), wide_(start.cells.size() > 256) {
+  static constexpr size_t kWholeBoardTiles = 64;
+
+  explicit StateCodec(const SimState& start)
+      : base_(start.cells), wide_(start.cells.size() > 256), whole_(start.cells.size() <= kWholeBoardTiles) {
     for (uint8_t b : base_) {
       baseChars_ += b != 0;
       baseFreeReds_ += FreeRed(b);
     }
     diff_.resize(base_.size());
-    key_.resize(3 + base_.size() * 3);
+    key_.assign(whole_ ? FixedLength() : 3 + base_.size() * 3, 0);
   }
+
+  // The length of every key, or 0 when keys differ in length.
+  size_t FixedLength() const { return whole_ ? (2 + base_.size() + 7) / 8 * 8 : 0; }
 
   // Into `key`, returning its length; `bound` gets MovesLowerBound of the state. Only the
   // tiles that differ from the start board are looked at one by one (the rest is compared a
@@ -95,6 +129,19 @@ class StateCodec {
   size_t Encode(const SimState& s, int& bound) {
     const size_t n = base_.size();
     const uint8_t* cells = s.cells.data();
+    if (whole_) {
+      int chars = 0, freeReds = 0;
+      for (size_t i = 0; i < n; ++i) {
+        chars += cells[i] != 0;
+        freeReds += FreeRed(cells[i]);
+      }
+      bound = std::max(0, chars - s.clears - freeReds);
+      // The board first, so that the hash's first words are read from one copy.
+      if (n) std::memcpy(key_.data(), cells, n);  // a board without tiles has no cells at all
+      key_[n] = uint8_t(std::clamp(s.rotates, 0, 255));
+      key_[n + 1] = uint8_t(std::clamp(s.clears, 0, 255));  // the padding after it stays 0
+      return key_.size();
+    }
     const uint8_t* base = base_.data();
     uint32_t* diff = diff_.data();
     size_t changed = 0;
@@ -137,6 +184,13 @@ class StateCodec {
   const uint8_t* key() const { return key_.data(); }
 
   void Decode(const uint8_t* k, size_t len, SimState& s) const {
+    if (whole_) {
+      const size_t n = base_.size();
+      s.cells.assign(k, k + n);
+      s.rotates = k[n];
+      s.clears = k[n + 1];
+      return;
+    }
     const uint8_t* end = k + len;
     s.rotates = k[0];
     s.clears = k[1];
@@ -153,10 +207,11 @@ class StateCodec {
 
  private:
   // A red without a passenger: its first mount can take two off the board in one move.
-  static int FreeRed(uint8_t b) { return b && (b & 7) == uint8_t(CharType::Red) && !(b & 0x40); }
+  static int FreeRed(uint8_t b) { return (b & 0x47) == uint8_t(CharType::Red); }
 
   std::vector<uint8_t> base_;
   bool wide_;
+  bool whole_;  // the key is the whole board
   int baseChars_ = 0, baseFreeReds_ = 0;
   std::vector<uint32_t> diff_;  // tiles that differ from the start board, one slot per tile
   std::vector<uint8_t> key_;     // room for the longest key
@@ -194,8 +249,8 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   if (!options.items) start.rotates = start.clears = 0;
   const int budget = start.movesLeft;
 
-  StateTable table;
   StateCodec codec(start);
+  StateTable table(codec.FixedLength());
   size_t keyLength = 0;
   int bound = 0;  // MovesLowerBound of the state last encoded
   auto encode = [&](const SimState& s) { keyLength = codec.Encode(s, bound); };

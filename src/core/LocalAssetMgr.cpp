@@ -41,6 +41,8 @@ std::shared_ptr<engine::GameObject> LocalAssetMgr::Load_Prefab(const std::string
   return LoadTemplate("Prefab/" + name, "Failed Load_UIPrefab from ");
 }
 
+void LocalAssetMgr::Preload_Prefab(const std::string& name) { Res().PreloadPrefab("Prefab/" + name); }
+
 std::shared_ptr<engine::GameObject> LocalAssetMgr::Load_Avatar(const std::string& name) {
   return LoadTemplate("Atlas/Avatar/" + name, "Failed Load_UIPrefab from ");
 }

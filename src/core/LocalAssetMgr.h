@@ -31,6 +31,8 @@ class LocalAssetMgr : public Singleton<LocalAssetMgr> {
   std::shared_ptr<engine::GameObject> Load_UIPrefab(const std::string& name);
   // Scene-object template "Prefab/<name>" (the pool's templates).
   std::shared_ptr<engine::GameObject> Load_Prefab(const std::string& name);
+  // Starts reading the file Load_Prefab(name) will want (see Resources::PreloadPrefab).
+  void Preload_Prefab(const std::string& name);
   std::shared_ptr<engine::GameObject> Load_Avatar(const std::string& name);
   std::shared_ptr<engine::GameObject> Load_Anim(const std::string& name);
   // Sprite "Atlas/<pack>/<name>".

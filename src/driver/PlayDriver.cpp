@@ -346,15 +346,17 @@ bool PlayDriver::DismissPopups() {
   return false;
 }
 
-bool PlayDriver::ClearWayTo(Vector2Int tile, std::string* why) {
+std::optional<Vector2> PlayDriver::ClearWayTo(Vector2Int tile, std::string* why) {
   for (int tries = 0; tries < 3; ++tries) {
     auto p = CharScreenPoint(tile, why);
-    if (!p) return false;
-    if (WaitUiClear(*p, tries == 0 ? 1.0f : 3.0f)) return true;
+    if (!p) return std::nullopt;
+    // Nothing in the way and no frame gone by: the point is the one a tap would look for now.
+    if (!PointOverUi(*p)) return p;
+    if (WaitUiClear(*p, tries == 0 ? 1.0f : 3.0f)) return CharScreenPoint(tile, why);
     DismissPopups();
   }
   SetWhy(why, "the user interface covers the character on " + tile.ToString());
-  return false;
+  return std::nullopt;
 }
 
 bool PlayDriver::UseItem(board::ActionKind kind, Vector2Int tile, std::string* why) {
@@ -383,8 +385,10 @@ bool PlayDriver::UseItem(board::ActionKind kind, Vector2Int tile, std::string* w
   }
   // The frame after the selection lets the selecting tap go by.
   host_.RunFrames(1);
-  if (!ClearWayTo(tile, why)) return false;
-  return TapChar(tile, why);
+  auto p = ClearWayTo(tile, why);
+  if (!p) return false;
+  TapScreen(*p);
+  return true;
 }
 
 bool PlayDriver::PlayCurrentLevel(std::string* why) {
@@ -432,8 +436,13 @@ bool PlayDriver::PlayCurrentLevel(std::string* why) {
   for (const board::Action& a : sol.actions) {
     Vector2Int tile = b->map.Coord(a.tile);
     std::string step;
-    bool ok = a.kind == board::ActionKind::Tap ? ClearWayTo(tile, &step) && TapChar(tile, &step)
-                                               : UseItem(a.kind, tile, &step);
+    bool ok = false;
+    if (a.kind != board::ActionKind::Tap) {
+      ok = UseItem(a.kind, tile, &step);
+    } else if (auto p = ClearWayTo(tile, &step)) {
+      TapScreen(*p);
+      ok = true;
+    }
     if (!ok) {
       SetWhy(why, fmt::format("{} on {}: {}", board::ActionName(a.kind), tile.ToString(), step));
       return false;

@@ -90,7 +90,8 @@ class PlayDriver {
   bool UseItem(board::ActionKind kind, engine::Vector2Int tile, std::string* why);
   // After a level load: its first frames, and the screen's centre free of windows.
   void Settle();
-  // Waits for `tile`'s character to be free of windows, answering pop-ups on the way.
-  bool ClearWayTo(engine::Vector2Int tile, std::string* why);
+  // Waits for `tile`'s character to be free of windows, answering pop-ups on the way; the
+  // point a tap on it takes then.
+  std::optional<engine::Vector2> ClearWayTo(engine::Vector2Int tile, std::string* why);
   GameHost& host_;
 };

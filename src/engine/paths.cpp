@@ -96,9 +96,13 @@ bool Paths::JoinInside(const fs::path& base, const std::string& rel, fs::path& o
   return true;
 }
 
-bool Paths::IsInside(const fs::path& base, const fs::path& p) {
-  fs::path rel = Resolved(p).lexically_relative(Resolved(base));
+bool Paths::IsInside(const fs::path& base, const fs::path& p) { return IsInsideResolved(Resolved(base), p); }
+
+bool Paths::IsInsideResolved(const fs::path& resolvedBase, const fs::path& p) {
+  fs::path rel = Resolved(p).lexically_relative(resolvedBase);
   return !rel.empty() && *rel.begin() != "..";
 }
+
+fs::path Paths::Resolve(const fs::path& p) { return Resolved(p); }
 
 }  // namespace engine

@@ -29,6 +29,11 @@ class Paths {
   // True when `p`, with every symbolic link of its existing part followed, lies inside `base`
   // (also resolved). A path equal to `base` counts as inside.
   static bool IsInside(const std::filesystem::path& base, const std::filesystem::path& p);
+  // The same with `base` given as Resolve made it: a caller that checks many paths against one
+  // folder resolves that folder once.
+  static bool IsInsideResolved(const std::filesystem::path& resolvedBase, const std::filesystem::path& p);
+  // `p` made absolute with every symbolic link of its existing part followed.
+  static std::filesystem::path Resolve(const std::filesystem::path& p);
 };
 
 }  // namespace engine

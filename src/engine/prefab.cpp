@@ -309,6 +309,16 @@ int JsonDepth(const std::string& text) {
   return deepest;
 }
 
+bool ParseJsonQuiet(const std::string& text, json& out) {
+  if (JsonDepth(text) > kMaxJsonDepth) return false;
+  try {
+    out = json::parse(text);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool ParseJsonLogged(const std::string& text, const std::string& source, json& out) {
   try {
     if (JsonDepth(text) > kMaxJsonDepth) throw std::length_error(fmt::format("nested deeper than {} levels", kMaxJsonDepth));

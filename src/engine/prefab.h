@@ -13,6 +13,8 @@ namespace engine {
 
 // Parses `text`; on failure logs "<source>: malformed JSON at byte N: ..." and returns false.
 bool ParseJsonLogged(const std::string& text, const std::string& source, nlohmann::json& out);
+// The same without a word to the log (safe on any thread): false for text ParseJsonLogged refuses.
+bool ParseJsonQuiet(const std::string& text, nlohmann::json& out);
 
 // A copy of a template hierarchy that is itself a template (outside every scene): components
 // cloned, references inside the hierarchy re-pointed (OnCloned), no lifecycle callbacks. Keeps

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -58,7 +59,18 @@ Resources::Resources(Engine& e) : engine_(e), root_(DefaultRoot()) {
 
 void Resources::SetRoot(const fs::path& root) {
   root_ = root;
+  rootResolved_ = false;
   ClearCache();
+}
+
+const fs::path& Resources::ResolvedRoot() {
+  if (!rootResolved_) {
+    resolvedRoot_ = Paths::Resolve(root_);
+    // A root that is not there yet is resolved again next time, once it may be.
+    std::error_code ec;
+    rootResolved_ = fs::is_directory(root_, ec);
+  }
+  return resolvedRoot_;
 }
 
 namespace {
@@ -76,8 +88,8 @@ fs::path JoinLogged(const fs::path& root, const std::string& path) {
 
 // A folder on the way that is a link out of the root is refused here; a linked file is caught
 // when it is read.
-bool FolderInside(const fs::path& root, const fs::path& base, const std::string& path) {
-  if (Paths::IsInside(root, base.parent_path())) return true;
+bool FolderInside(const fs::path& resolvedRoot, const fs::path& base, const std::string& path) {
+  if (Paths::IsInsideResolved(resolvedRoot, base.parent_path())) return true;
   Log::Error(fmt::format("Resources: refused path \"{}\": it leads out of the resource root", path));
   return false;
 }
@@ -85,34 +97,43 @@ bool FolderInside(const fs::path& root, const fs::path& base, const std::string&
 
 fs::path Resources::Resolve(const std::string& path) {
   fs::path out = JoinLogged(root_, path);
-  if (out.empty() || !FolderInside(root_, out, path)) return {};
+  if (out.empty() || !FolderInside(ResolvedRoot(), out, path)) return {};
   return out;
 }
 
-bool Resources::ReadFile(const fs::path& file, std::string& out) {
+namespace {
+enum class Read { Ok, Missing, Outside };
+// Touches nothing but the file: a read ahead runs it on another thread.
+Read ReadInside(const fs::path& resolvedRoot, const fs::path& file, std::string& out) {
   out.clear();
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return false;
-  if (!Paths::IsInside(root_, file)) {
-    Log::Error(fmt::format("Resources: refused file \"{}\": it leads out of the resource root", file.string()));
-    return false;
-  }
+  if (!fs::is_regular_file(file, ec)) return Read::Missing;
+  if (!Paths::IsInsideResolved(resolvedRoot, file)) return Read::Outside;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) return Read::Missing;
   // In blocks, not through a string stream: that copies byte by byte, which the browser build
   // feels at start-up.
   char block[64 * 1024];
   while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
   if (in.bad()) {
     out.clear();
-    return false;
+    return Read::Missing;
   }
-  return true;
+  return Read::Ok;
+}
+}  // namespace
+
+bool Resources::ReadFile(const fs::path& file, std::string& out) {
+  Read r = ReadInside(ResolvedRoot(), file, out);
+  if (r == Read::Outside)
+    Log::Error(fmt::format("Resources: refused file \"{}\": it leads out of the resource root", file.string()));
+  return r == Read::Ok;
 }
 
 void Resources::ClearCache() {
   cache_.clear();
   prefabsAsAsked_.clear();
+  preload_.reset();
 }
 
 namespace {
@@ -127,7 +148,7 @@ std::shared_ptr<TextAsset> Resources::LoadText(const std::string& path) {
   if (base.empty()) return nullptr;
   std::string key = CacheKey("text", base, root_);
   if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<TextAsset>(it->second);
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   for (const char* ext : {".txt", ".json", ".bytes"}) {
     std::string text;
     if (!ReadFile(WithExt(base, ext), text)) continue;
@@ -167,13 +188,17 @@ std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
     prefabsAsAsked_[path] = go;
     return go;
   }
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   if (loading_.count(key)) {
     Log::Error(fmt::format("Resources: prefab \"{}\" contains itself", path));
     return nullptr;
   }
   nlohmann::json j;
-  if (!ReadMarked(*this, base, path, "prefab", j)) return nullptr;
+  if (preload_ && preload_->key == key) {
+    j = preload_->json.get();
+    preload_.reset();
+  }
+  if (j.is_null() && !ReadMarked(*this, base, path, "prefab", j)) return nullptr;
   loading_.insert(key);
   auto go = PrefabLoader::FromJson(j, path + ".json", [this](const std::string& p) { return LoadPrefab(p); });
   loading_.erase(key);
@@ -184,12 +209,40 @@ std::shared_ptr<GameObject> Resources::LoadPrefab(const std::string& path) {
   return go;
 }
 
+void Resources::PreloadPrefab(const std::string& path) {
+#if !defined(__EMSCRIPTEN__)  // a page's threads come from a small fixed pool: none to spare
+  if (prefabsAsAsked_.count(path)) return;
+  fs::path base = JoinLogged(root_, path);
+  if (base.empty()) return;
+  std::string key = CacheKey("prefab", base, root_);
+  if (cache_.count(key) || (preload_ && preload_->key == key)) return;
+  // A refused folder is left to LoadPrefab to report.
+  if (!Paths::IsInsideResolved(ResolvedRoot(), base.parent_path())) return;
+  auto read = [root = ResolvedRoot(), file = WithExt(base, ".json")] {
+    std::string text;
+    nlohmann::json j;
+    if (ReadInside(root, file, text) != Read::Ok || !ParseJsonQuiet(text, j) || !j.is_object() || !j.contains("prefab"))
+      return nlohmann::json();
+    return nlohmann::json(std::move(j["prefab"]));
+  };
+  try {
+    preload_ = Preload{std::move(key), std::async(std::launch::async, std::move(read))};
+  } catch (const std::system_error&) {
+    preload_.reset();  // no thread to be had: LoadPrefab reads it when asked
+  }
+#else
+  (void)path;
+#endif
+}
+
+Resources::~Resources() = default;  // a read ahead still running is waited for
+
 std::shared_ptr<SettingsRecord> Resources::LoadSettings(const std::string& path) {
   fs::path base = JoinLogged(root_, path);
   if (base.empty()) return nullptr;
   std::string key = CacheKey("settings", base, root_);
   if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<SettingsRecord>(it->second);
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   nlohmann::json j;
   if (!ReadMarked(*this, base, path, "settings", j)) return nullptr;
   auto rec = std::make_shared<SettingsRecord>(SettingsRecord{FileStem(path), std::move(j)});
@@ -207,7 +260,7 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index t, const char* kind,
   if (base.empty()) return nullptr;
   std::string key = CacheKey(kind, base, root_);
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  if (!FolderInside(root_, base, path)) return nullptr;
+  if (!FolderInside(ResolvedRoot(), base, path)) return nullptr;
   std::shared_ptr<void> obj;
   // Loaders come from other modules; one that throws counts as a missing resource.
   Guard("resource loader", [&] { obj = lit->second(*this, base, path); });

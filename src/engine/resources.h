@@ -16,6 +16,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <optional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -51,6 +53,11 @@ class Resources {
   std::shared_ptr<TextAsset> LoadText(const std::string& path);
   // The template object; instantiate it to get a live copy.
   std::shared_ptr<GameObject> LoadPrefab(const std::string& path);
+  // Reads and parses the prefab's file on a thread of its own, so that a LoadPrefab of the same
+  // path soon after only builds it (the next level while this one plays). Nothing is logged or
+  // kept from it: a file that fails is read again by LoadPrefab, which says why. At most one
+  // file is read ahead at a time; a later call replaces an earlier one not yet asked for.
+  void PreloadPrefab(const std::string& path);
   std::shared_ptr<SettingsRecord> LoadSettings(const std::string& path);
   // Generic typed load for kinds other modules add (materials, sprites, clips): a loader is a
   // function from the resolved base path (no extension) to the object, or null when absent.
@@ -71,9 +78,25 @@ class Resources {
   bool ReadFile(const std::filesystem::path& file, std::string& out);
   void ClearCache();
 
+  ~Resources();
+  Resources(const Resources&) = delete;
+  Resources& operator=(const Resources&) = delete;
+
  private:
+  // The root with its links followed, worked out on first use: every load checks its folder
+  // and file against it.
+  const std::filesystem::path& ResolvedRoot();
+
   Engine& engine_;
   std::filesystem::path root_;
+  std::filesystem::path resolvedRoot_;
+  bool rootResolved_ = false;
+  // The prefab read ahead: its cache key and its "prefab" member (null when it failed).
+  struct Preload {
+    std::string key;
+    std::future<nlohmann::json> json;
+  };
+  std::optional<Preload> preload_;
   std::unordered_map<std::string, std::shared_ptr<void>> cache_;
   // Loaded prefabs by the path exactly as asked: a level names its tile prefab once a tile, and
   // each look-up would otherwise join and normalise the path again.

@@ -231,6 +231,7 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
       out.push_back(std::move(h));
     }
   }
+  if (out.size() < 2) return;  // nothing to order: the canvases' draw order is not worked out
   std::unordered_map<const Canvas*, int> rank;
   int n = 0;
   for (Canvas* c : Canvas::CanvasesInDrawOrder()) rank[c] = n++;
@@ -257,7 +258,19 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPos) {
   return out;
 }
 
-bool EventSystem::IsPointerOverGameObject(Vector2 screenPos) { return !RaycastAll(screenPos).empty(); }
+// Any hit will do: the first raycaster that reports one ends the test, unsorted. The driver asks
+// this every frame while it waits for a window to clear.
+bool EventSystem::IsPointerOverGameObject(Vector2 screenPos) {
+  PointerEventData d;
+  d.position = screenPos;
+  std::vector<RaycastResult> part;
+  for (BaseRaycaster* r : raycasters()) {
+    part.clear();
+    Guard("UI raycast", [&] { r->Raycast(d, part); });
+    if (!part.empty()) return true;
+  }
+  return false;
+}
 
 bool EventSystem::IsPointerOverGameObject() { return IsPointerOverGameObject(engine_.Get<Input>().pointerPosition()); }
 

@@ -6,6 +6,7 @@
 #include "boardscene/MapMgr.h"
 #include "characters/CharBase.h"
 #include "characters/CharVariants.h"
+#include "core/LocalAssetMgr.h"
 #include "core/ObjectPool.h"
 #include "core/ToolMgr.h"
 #include "core/Util.h"
@@ -184,6 +185,9 @@ void MapViewMgr::LoadLevel(int levelID) {
     curLevelView = nullptr;
   }
   curLevelView = CreateLevel(levelID);
+  // The next map's template is read while this one plays: most plays go on to it.
+  if (levelID < GameMgr::Instance().MaxLevelCount)
+    LocalAssetMgr::Instance().Preload_Prefab("Level/" + board::TemplateName(levelID + 1));
   if (!curLevelView || !curLevelView->levelInfo) return;
   LevelInfo* info = curLevelView->levelInfo;
   if (info->maxMoveCount == -1)

@@ -62,9 +62,9 @@ char white -1 1 DownRight
 // The same puzzle at the end of a board of more than 256 tiles: a line of tiles runs off
 // down-right from (0, 0), where the last white walks off anyway, so the answers stay, but the
 // characters' tiles need more than a byte to write down.
-std::string YellowTwiceOnABigBoard() {
+std::string YellowTwiceOnABigBoard(int extra = 300) {
   std::string text = "budget 9\n";
-  for (int x = 1; x <= 300; ++x) text += "tile " + std::to_string(x) + " " + std::to_string(-x) + "\n";
+  for (int x = 1; x <= extra; ++x) text += "tile " + std::to_string(x) + " " + std::to_string(-x) + "\n";
   return text + std::string(kYellowTwice).substr(std::string(kYellowTwice).find("tile"));
 }
 
@@ -264,6 +264,36 @@ char blue 0 1 Upper
   ASSERT_EQ(t.actions.size(), 3u);
   EXPECT_EQ(t.actions[0].kind, ActionKind::Rotate);
   EXPECT_EQ(t.actions[1], (Action{ActionKind::Tap, t.actions[0].tile}));
+}
+
+// Small boards are keyed whole, big ones by their characters: the same puzzle on boards from 3
+// to 303 tiles, across that line and the padding of whole-board keys, explores the same states
+// and finds the same line.
+TEST(Solver, KeyFormsExploreTheSameStates) {
+  for (bool items : {false, true}) {
+    std::vector<Vector2Int> line0;
+    size_t states0 = 0;
+    for (int extra : {0, 5, 59, 61, 62, 63, 300}) {
+      SCOPED_TRACE(std::to_string(3 + extra) + " tiles" + (items ? ", with items" : ""));
+      Play p(YellowTwiceOnABigBoard(extra).c_str(), items ? 1 : 0, items ? 1 : 0);
+      SolveOptions o;
+      o.items = items;
+      Solution s = Solve(p.map, p.state, o);
+      ASSERT_TRUE(s.solved);
+      std::vector<Vector2Int> line;
+      for (const Action& a : s.actions) line.push_back(p.map.Coord(a.tile) + Vector2Int{int(a.kind) * 1000, 0});
+      if (extra == 0) {
+        line0 = line;
+        states0 = s.states;
+      }
+      EXPECT_EQ(line, line0);
+      EXPECT_EQ(s.states, states0);
+    }
+  }
+  // A board without a tile (what a broken level file reads as) is keyed too: won at once.
+  Solution none = Solve(SimMap{}, SimState{});
+  EXPECT_TRUE(none.solved);
+  EXPECT_EQ(none.moves, 0);
 }
 
 TEST(Solver, BudgetAndOnlyBlueDeadEnds) {

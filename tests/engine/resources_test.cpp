@@ -72,6 +72,47 @@ TEST(Resources, WrongKindCountsAsMissing) {
   EXPECT_TRUE(logs.Contains(LogLevel::Error, "Prefab/Broken.json: malformed JSON at byte"));
 }
 
+// A prefab read ahead loads as one read when asked; one that fails is read again and reported
+// as if nothing had been read ahead, refusals included.
+TEST(Resources, PrefabsReadAheadLoadAsWithout) {
+  testsupport::ExpectError("Prefab/Broken.json: malformed JSON");
+  testsupport::ExpectError("Resources: refused");
+  ScopedLogCapture logs;
+  Engine e;
+  auto& r = e.Get<Resources>();
+  r.SetRoot(kResourceFixtures);
+  r.PreloadPrefab("Prefab/Plain");
+  auto plain = r.LoadPrefab("Prefab/./Plain");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->name(), "Plain");
+  ASSERT_EQ(plain->transform().childCount(), 1);
+  EXPECT_EQ(plain->transform().GetChild(0)->gameObject()->name(), "Child");
+  EXPECT_EQ(plain, r.LoadPrefab("Prefab/Plain"));
+  r.PreloadPrefab("Prefab/Plain");  // already loaded: nothing read
+
+  for (const char* path : {"Prefab/Broken", "Config/Game", "Prefab/Missing"}) {
+    r.PreloadPrefab(path);
+    EXPECT_FALSE(r.LoadPrefab(path)) << path;
+  }
+  EXPECT_TRUE(logs.Contains(LogLevel::Error, "Prefab/Broken.json: malformed JSON at byte"));
+  EXPECT_EQ(logs.Count("read as missing"), 1);
+
+  TempDir tmp;
+  tmp.Write("outside/Secret.json", R"({"prefab": {"name": "Secret"}})");
+  tmp.Write("root/Prefab/Plain.json", R"({"prefab": {"name": "Plain"}})");
+  fs::create_symlink(tmp / "outside/Secret.json", tmp / "root/Prefab/Secret.json");
+  r.SetRoot(tmp / "root");
+  r.PreloadPrefab("Prefab/Secret");
+  logs.sink().Clear();
+  EXPECT_FALSE(r.LoadPrefab("Prefab/Secret"));
+  EXPECT_TRUE(logs.Contains(LogLevel::Error, "Resources: refused file"));
+  // One read ahead at a time: a later one replaces the earlier, and a new root drops it.
+  r.PreloadPrefab("Prefab/Plain");
+  r.PreloadPrefab("Prefab/Secret");
+  r.SetRoot(kResourceFixtures);
+  EXPECT_EQ(r.LoadPrefab("Prefab/Plain")->transform().childCount(), 1);
+}
+
 TEST(Resources, PathsOutsideTheRootAreRefused) {
   testsupport::ExpectError("Resources: refused");
   ScopedLogCapture logs;
