@@ -244,15 +244,16 @@ void Engine::CallStarts() {
 }
 
 void Engine::RefreshUpdateLists() {
-  if (listsVersion_ == HierarchyVersion()) return;
-  listsVersion_ = HierarchyVersion();
+  // Rebuilt only when something with an Update or LateUpdate came, went or moved.
+  if (listsVersion_ == UpdatersVersion()) return;
+  listsVersion_ = UpdatersVersion();
   updateList_.clear();
   lateList_.clear();
   std::function<void(GameObject&)> walk = [&](GameObject& g) {
     if (g.IsDestroyed() || !g.activeSelf()) return;
     for (size_t i = 1; i < g.components_.size(); ++i) {
       Component* c = g.components_[i].get();
-      if (!c->enabled_ || c->destroyed_) continue;
+      if (!c->enabled_ || c->destroyed_ || !c->MayUpdate()) continue;
       if (!c->noUpdate_) updateList_.push_back(c);
       if (!c->noLateUpdate_) lateList_.push_back(c);
     }
@@ -361,7 +362,7 @@ void Engine::RunDestroys() {
           t.parent_ = nullptr;
           t.InvalidatePose();
           go->InvalidateHierarchy();
-          HierarchyChanged();
+          HierarchyChanged(*go);
         } else if (go->scene_) {
           go->scene_->RemoveRoot(go.get());
         }
