@@ -1,7 +1,9 @@
 // How a frame's cost grows with the board: game logic and offscreen drawing (540x960) per frame
 // over the frames in which characters move, on boards of about 20, 60, 150 and 400 tiles
 // (bench/boards/). The boards are built, next to the shipped maps, into a copy of the assets
-// that the game is pointed at (HEXODUS_ASSETS), and played through the pointer.
+// that the game is pointed at (HEXODUS_ASSETS), and played through the pointer. The logic
+// timed between drawn frames meets caches the drawing has filled with pixels; the logic-only
+// run (no front end) shows what headless play pays.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -129,5 +131,35 @@ void BM_GrowthFrame(benchmark::State& state) {
   state.counters["frames"] = double(logic.size());
 }
 BENCHMARK(BM_GrowthFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The game logic alone on the same boards, with no front end attached: what headless play
+// pays per frame, and a run short enough to profile.
+void BM_GrowthLogic(benchmark::State& state) {
+  const Assets& assets = BuiltAssets();
+  if (assets.dir.empty()) {
+    state.SkipWithError(assets.error.c_str());
+    return;
+  }
+  BenchGame g;
+  MovingBoard board(*g.driver, assets.firstBoard + int(state.range(0)));
+  std::vector<double> logic;
+  for (auto _ : state) {
+    for (int i = 0; i < 1200; ++i) {
+      bool count = board.Step();
+      auto t0 = Clock::now();
+      g.host.engine().Tick(1.0f / 60.0f);
+      if (count) logic.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+  }
+  if (logic.empty()) {
+    state.SkipWithError("no character moved");
+    return;
+  }
+  std::sort(logic.begin(), logic.end());
+  state.counters["logic_us"] = logic[logic.size() / 2];
+  state.counters["p90_us"] = logic[logic.size() * 9 / 10];
+  state.counters["frames"] = double(logic.size());
+}
+BENCHMARK(BM_GrowthLogic)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

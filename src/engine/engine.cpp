@@ -228,11 +228,29 @@ void Engine::CallStarts() {
   if (waiting.size() == 1) {
     list.push_back(waiting.front());
   } else if (!waiting.empty()) {
-    for (auto& c : waiting) c->inStartQueue_ = true;  // marks them for the walk
-    std::vector<std::weak_ptr<Component>> all;
-    CollectBehaviours(all);
-    for (auto& w : all)
-      if (auto c = w.lock(); c && c->inStartQueue_) list.push_back(w);
+    // Marked, they are picked out in scene order by a walk that stops once it has them all.
+    for (auto& c : waiting) c->inStartQueue_ = true;
+    size_t left = waiting.size();
+    auto walk = [&](auto& self, GameObject& g) -> void {
+      if (g.IsDestroyed() || !g.activeSelf()) return;
+      for (size_t i = 1; i < g.components_.size() && left > 0; ++i) {
+        Component* c = g.components_[i].get();
+        if (c->inStartQueue_ && c->enabled_ && !c->destroyed_) {
+          c->inStartQueue_ = false;
+          --left;
+          list.push_back(g.components_[i]);
+        }
+      }
+      for (auto& k : g.transform().children_) {
+        if (left == 0) return;
+        self(self, *k);
+      }
+    };
+    for (Scene* sc : loadedScenes())
+      for (auto& r : sc->roots()) {
+        if (left == 0) break;
+        walk(walk, *r);
+      }
     for (auto& c : waiting) c->inStartQueue_ = false;
   }
   for (auto& w : list) {
@@ -244,15 +262,16 @@ void Engine::CallStarts() {
 }
 
 void Engine::RefreshUpdateLists() {
-  if (listsVersion_ == HierarchyVersion()) return;
-  listsVersion_ = HierarchyVersion();
+  // Rebuilt only when something with an Update or LateUpdate came, went or moved.
+  if (listsVersion_ == UpdatersVersion()) return;
+  listsVersion_ = UpdatersVersion();
   updateList_.clear();
   lateList_.clear();
   std::function<void(GameObject&)> walk = [&](GameObject& g) {
     if (g.IsDestroyed() || !g.activeSelf()) return;
     for (size_t i = 1; i < g.components_.size(); ++i) {
       Component* c = g.components_[i].get();
-      if (!c->enabled_ || c->destroyed_) continue;
+      if (!c->enabled_ || c->destroyed_ || !c->MayUpdate()) continue;
       if (!c->noUpdate_) updateList_.push_back(c);
       if (!c->noLateUpdate_) lateList_.push_back(c);
     }
@@ -361,7 +380,7 @@ void Engine::RunDestroys() {
           t.parent_ = nullptr;
           t.InvalidatePose();
           go->InvalidateHierarchy();
-          HierarchyChanged();
+          HierarchyChanged(*go);
         } else if (go->scene_) {
           go->scene_->RemoveRoot(go.get());
         }

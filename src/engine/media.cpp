@@ -37,6 +37,7 @@ void Animator::SetTrigger(const std::string& name) {
   set_.push_back(name);
   // A trigger is a flag: setting it twice before it is consumed fires it once.
   if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.push_back(name);
+  if (clock_) clock_->Queue(*this);
 }
 
 void Animator::ResetTrigger(const std::string& name) {
@@ -63,14 +64,26 @@ bool Animator::GetBool(const std::string& name) const {
   return d == defaultBools.end() ? false : d->second;
 }
 
+double Animator::ClockNow() const { return clock_ ? clock_->Now(updateMode == UpdateMode::UnscaledTime) : 0; }
+
+float Animator::stateTime() const {
+  if (!clock_) return stateBase_;
+  return stateBase_ + float((ClockNow() - stateStamp_) * double(speed));
+}
+
+void Animator::SetStateTime(float t) {
+  stateBase_ = t;
+  stateStamp_ = ClockNow();
+}
+
 void Animator::Play(const std::string& state, float timeInState) {
   state_ = state;
-  stateTime_ = std::max(0.0f, timeInState);
+  SetStateTime(std::max(0.0f, timeInState));
 }
 
 void Animator::Reset() {
   state_.clear();
-  stateTime_ = 0;
+  SetStateTime(0);
   pending_.clear();
   ints_.clear();
   floats_.clear();
@@ -101,22 +114,23 @@ void Animator::OnEnable() {
   Engine::Current().Get<MediaClock>().Add(*this);
 }
 
-void Animator::OnDisable() { wasDisabled_ = true; }
+void Animator::OnDisable() {
+  wasDisabled_ = true;
+  stateBase_ = stateTime();  // the time in state stands still until the animator runs again
+  clock_ = nullptr;
+}
 
-void Animator::Step(float scaledDt, float unscaledDt) {
-  if (!isActiveAndEnabled()) return;  // triggers wait until the animator runs again
-  if (!pending_.empty()) {
-    auto fire = std::move(pending_);
-    pending_.clear();
-    for (auto& t : fire) {
-      fired_.push_back(t);
-      auto it = transitions.find(t);
-      state_ = it == transitions.end() ? t : it->second;
-      stateTime_ = 0;
-    }
+void Animator::Step() {
+  // Triggers wait until the animator runs again (OnEnable queues it anew).
+  if (pending_.empty() || !isActiveAndEnabled()) return;
+  auto fire = std::move(pending_);
+  pending_.clear();
+  for (auto& t : fire) {
+    fired_.push_back(t);
+    auto it = transitions.find(t);
+    state_ = it == transitions.end() ? t : it->second;
   }
-  float dt = updateMode == UpdateMode::UnscaledTime ? unscaledDt : scaledDt;
-  stateTime_ += dt * speed;
+  SetStateTime(0);
 }
 
 // ---------------- ParticleSystem ----------------
@@ -212,8 +226,18 @@ MediaClock::MediaClock(Engine& e) : engine_(e) {
 MediaClock::~MediaClock() { engine_.RemoveHook(hook_); }
 
 void MediaClock::Add(Animator& a) {
-  Ref<Animator> r(&a);
-  if (std::find(animators_.begin(), animators_.end(), r) == animators_.end()) animators_.push_back(r);
+  if (a.clock_ != this) {
+    float t = a.stateTime();
+    a.clock_ = this;
+    a.SetStateTime(t);
+  }
+  if (!a.pending_.empty()) Queue(a);
+}
+
+void MediaClock::Queue(Animator& a) {
+  if (a.queued_) return;
+  a.queued_ = true;
+  triggered_.push_back(Ref<Animator>(&a));
 }
 
 void MediaClock::Add(ParticleSystem& p) {
@@ -223,18 +247,26 @@ void MediaClock::Add(ParticleSystem& p) {
 
 void MediaClock::Step() {
   const Time& t = engine_.time();
+  // Only animators with triggers to fire take a step; the others' time in state follows the
+  // clock. Triggers fire before this frame's time is added, so a state entered now has run for
+  // this frame's step. One that stays queued (off, its triggers waiting) is queued again when
+  // it is enabled.
+  if (!triggered_.empty()) {
+    auto fire = std::move(triggered_);
+    triggered_.clear();
+    for (auto& r : fire)
+      if (auto* a = r.get()) {
+        a->queued_ = false;
+        Guard("Animator", [&] { a->Step(); });
+      }
+  }
+  scaledClock_ += double(t.deltaTime);
+  unscaledClock_ += double(t.unscaledDeltaTime);
   // By index over those there at the start: a step may register more (they step from the next
-  // frame), and nothing leaves the lists until below.
-  for (size_t i = 0, n = animators_.size(); i < n; ++i)
-    if (auto* p = animators_[i].get()) Guard("Animator", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
+  // frame), and nothing leaves the list until below.
   for (size_t i = 0, n = particles_.size(); i < n; ++i)
     if (auto* p = particles_[i].get()) Guard("ParticleSystem", [&] { p->Step(t.deltaTime, t.unscaledDeltaTime); });
-  // Dead ones leave, and so do animators that are off (parked in a pool, say): enabling one
-  // again on an active object registers it anew (OnEnable). Effects stay while playing.
-  std::erase_if(animators_, [](const Ref<Animator>& a) {
-    Animator* p = a.get();
-    return !p || !p->isActiveAndEnabled();
-  });
+  // Effects stay while playing.
   std::erase_if(particles_, [](const Ref<ParticleSystem>& p) { return !p || p->isStopped(); });
 }
 

@@ -75,8 +75,9 @@ class Animator : public ComponentT<Animator> {
   const std::string& currentClip() const;
   // The integer parameter `clipInputs` names for a front-end input; 0 when none is named.
   int ClipInput(const std::string& input) const;
-  // Seconds spent in the current state (speed and update mode applied).
-  float stateTime() const { return stateTime_; }
+  // Seconds spent in the current state (speed and update mode applied), read from the media
+  // clock: an animator costs nothing per frame while it only plays on.
+  float stateTime() const;
   // Triggers in the order they fired (consumed by the state machine), since the last clear.
   const std::vector<std::string>& firedTriggers() const { return fired_; }
   // Every trigger set, in call order, whether it fired or was reset first.
@@ -93,12 +94,20 @@ class Animator : public ComponentT<Animator> {
 
   void OnEnable() override;
   void OnDisable() override;
-  // One state-machine step; the media clock calls it.
-  void Step(float scaledDt, float unscaledDt);
+  // Fires the pending triggers; the media clock calls it in the frame's media step.
+  void Step();
 
  private:
+  friend class MediaClock;
   std::string state_;  // empty: default state
-  float stateTime_ = 0;
+  // The time in state is `stateBase_` plus the clock's advance since `stateStamp_`, while
+  // `clock_` runs it (from OnEnable to OnDisable); frozen at `stateBase_` otherwise.
+  float stateBase_ = 0;
+  double stateStamp_ = 0;
+  class MediaClock* clock_ = nullptr;
+  bool queued_ = false;  // in the clock's list of animators with triggers to fire
+  double ClockNow() const;
+  void SetStateTime(float t);
   std::vector<std::string> pending_;
   std::vector<std::string> fired_;
   std::vector<std::string> set_;
@@ -167,13 +176,20 @@ class MediaClock {
   ~MediaClock();
   MediaClock(const MediaClock&) = delete;
   MediaClock& operator=(const MediaClock&) = delete;
+  // Starts an enabled animator's time in state running; `Queue` has its pending triggers
+  // fired in the next media step.
   void Add(Animator& a);
+  void Queue(Animator& a);
   void Add(ParticleSystem& p);
+  // Seconds of game time (scaled or not) the media steps have advanced so far.
+  double Now(bool unscaled) const { return unscaled ? unscaledClock_ : scaledClock_; }
 
  private:
   void Step();
   Engine& engine_;
-  std::vector<Ref<Animator>> animators_;
+  double scaledClock_ = 0;
+  double unscaledClock_ = 0;
+  std::vector<Ref<Animator>> triggered_;
   std::vector<Ref<ParticleSystem>> particles_;
   int hook_ = 0;
 };

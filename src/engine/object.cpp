@@ -48,10 +48,73 @@ Transform& Component::transform() const {
 Ref<GameObject> Component::gameObjectRef() const { return owner_ ? owner_->ref() : Ref<GameObject>(); }
 
 
+namespace {
+// What the frame loop learnt of each component type: no Update, no LateUpdate of its own.
+// Direct-mapped by the type's address, open addressing; a full table learns nothing more.
+struct TypeUpdates {
+  const std::type_info* type;
+  bool noUpdate, noLate;
+};
+thread_local TypeUpdates g_typeUpdates[128];
+
+TypeUpdates* TypeEntry(const Component& c, bool add) {
+  const std::type_info* dyn = &typeid(c);
+  const size_t h = size_t(reinterpret_cast<uintptr_t>(dyn) >> 4);
+  for (size_t k = 0; k < 128; ++k) {
+    TypeUpdates& e = g_typeUpdates[(h + k) & 127];
+    if (e.type == dyn) return &e;
+    if (!e.type) {
+      if (!add) return nullptr;
+      e = {dyn, false, false};
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+bool SubtreeMayUpdate(const GameObject& go) {
+  const auto& comps = go.components();
+  for (size_t i = 1; i < comps.size(); ++i)  // [0] is the transform
+    if (comps[i]->MayUpdate()) return true;
+  for (auto& ch : go.transform().children())
+    if (SubtreeMayUpdate(*ch)) return true;
+  return false;
+}
+}  // namespace
+
+void Component::Update() {
+  noUpdate_ = true;
+  if (auto* e = TypeEntry(*this, true)) e->noUpdate = true;
+}
+
+void Component::LateUpdate() {
+  noLateUpdate_ = true;
+  if (auto* e = TypeEntry(*this, true)) e->noLate = true;
+}
+
+bool Component::MayUpdate() const {
+  if (noUpdate_ && noLateUpdate_) return false;
+  if (const auto* e = TypeEntry(*this, false)) {
+    noUpdate_ = noUpdate_ || e->noUpdate;
+    noLateUpdate_ = noLateUpdate_ || e->noLate;
+  }
+  return !(noUpdate_ && noLateUpdate_);
+}
+
+void HierarchyChanged(const GameObject& go) {
+  ++g_hierarchyVersion;
+  if (SubtreeMayUpdate(go)) ++g_updatersVersion;
+}
+
+void HierarchyChanged(const Component& c) {
+  ++g_hierarchyVersion;
+  if (c.MayUpdate()) ++g_updatersVersion;
+}
+
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  HierarchyChanged();
+  HierarchyChanged(*this);
   if (!owner_ || !owner_->inScene() || !owner_->activeInHierarchy() || destroyed_) return;
   auto& e = Engine::Current();
   if (on)
@@ -172,7 +235,7 @@ void Transform::SetSiblingIndex(int i) {
   list->erase(it);
   i = std::clamp(i, 0, int(list->size()));
   list->insert(list->begin() + i, keep);
-  HierarchyChanged();
+  HierarchyChanged(*keep);
 }
 
 void Transform::SetAsLastSibling() {
@@ -220,7 +283,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   me->scene_ = nullptr;
   me->InvalidateHierarchy();
   InvalidatePose();
-  HierarchyChanged();
+  HierarchyChanged(*me);
 
   if (p) {
     parent_ = p;
@@ -269,7 +332,7 @@ Ref<GameObject> GameObject::Create(const std::string& name, std::shared_ptr<Tran
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go);
-    HierarchyChanged();
+    HierarchyChanged(*go);
   } else {
     Engine::Current().activeScene().AddRoot(go);
   }
@@ -303,7 +366,7 @@ void GameObject::SetActive(bool on) {
   bool wasLive = inScene() && activeInHierarchy();
   activeSelf_ = on;
   InvalidateHierarchy();
-  HierarchyChanged();
+  HierarchyChanged(*this);
   bool nowLive = inScene() && activeInHierarchy();
   if (!wasLive && nowLive) Engine::Current().Activate(*this);
   if (wasLive && !nowLive) {
@@ -315,14 +378,15 @@ void GameObject::SetActive(bool on) {
 void GameObject::AttachComponent(std::shared_ptr<Component> c) {
   c->owner_ = this;
   components_.push_back(c);
-  HierarchyChanged();
+  HierarchyChanged(*c);
   if (inScene() && activeInHierarchy()) Engine::Current().ActivateComponent(*c);
 }
 
 void GameObject::RemoveComponent(Component* c) {
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
-  if (it != components_.end()) components_.erase(it);
-  HierarchyChanged();
+  if (it == components_.end()) return;
+  HierarchyChanged(**it);
+  components_.erase(it);
 }
 
 void GameObject::ForEachInHierarchy(const std::function<void(GameObject&)>& fn) {
@@ -333,8 +397,8 @@ void GameObject::ForEachInHierarchy(const std::function<void(GameObject&)>& fn) 
 
 void GameObject::Destroy(Object* obj) {
   if (!obj || obj->IsDestroyed()) return;
-  HierarchyChanged();
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    HierarchyChanged(*go);
     go->ForEachInHierarchy([](GameObject& x) {
       x.destroyed_ = true;
       for (auto& c : x.components_) c->destroyed_ = true;
@@ -347,9 +411,12 @@ void GameObject::Destroy(Object* obj) {
       Log::Error("Destroying the transform component is not permitted; destroy the object instead");
       return;
     }
+    HierarchyChanged(*c);
     c->destroyed_ = true;
     Engine::Current().QueueDestroy(c->shared_from_this());
+    return;
   }
+  HierarchyChanged();
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* obj) {
@@ -422,7 +489,7 @@ Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Transform* paren
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go);
-    HierarchyChanged();
+    HierarchyChanged(*go);
     if (worldPositionStays) {
       go->transform_->SetPosition(lp);
       go->transform_->SetRotation(lr);
@@ -445,7 +512,7 @@ Ref<GameObject> GameObject::Instantiate(const GameObject& tmpl, Vector3 pos, Qua
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go);
-    HierarchyChanged();
+    HierarchyChanged(*go);
   } else {
     Engine::Current().activeScene().AddRoot(go);
   }
@@ -462,7 +529,7 @@ void Scene::AddRoot(std::shared_ptr<GameObject> go) {
   go->transform_->parent_ = nullptr;
   go->transform_->InvalidatePose();
   go->InvalidateHierarchy();
-  HierarchyChanged();
+  HierarchyChanged(*go);
   roots_.push_back(std::move(go));
 }
 
@@ -473,7 +540,7 @@ std::shared_ptr<GameObject> Scene::RemoveRoot(GameObject* go) {
   roots_.erase(it);
   keep->scene_ = nullptr;
   keep->InvalidateHierarchy();
-  HierarchyChanged();
+  HierarchyChanged(*keep);
   return keep;
 }
 

@@ -32,7 +32,18 @@ class Engine;
 // Caches of scene walks (update lists, cameras, canvases) compare it instead of walking again.
 inline uint64_t g_hierarchyVersion = 1;
 inline uint64_t HierarchyVersion() { return g_hierarchyVersion; }
-inline void HierarchyChanged() { ++g_hierarchyVersion; }
+// The part of those changes that can touch the frame loop's update lists: most changes in a
+// game (effects taken from a pool and put back, tiles switched) involve nothing with an Update
+// or LateUpdate, and walking the whole scene again for them is what made big boards slow.
+inline uint64_t g_updatersVersion = 1;
+inline uint64_t UpdatersVersion() { return g_updatersVersion; }
+inline void HierarchyChanged() {
+  ++g_hierarchyVersion;
+  ++g_updatersVersion;
+}
+// A change confined to `go` and its descendants, or to one component.
+void HierarchyChanged(const GameObject& go);
+void HierarchyChanged(const Component& c);
 
 namespace detail {
 // `c` as a T, or null: a dynamic_cast the first time a dynamic type meets T, then the answer
@@ -187,8 +198,8 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() { noUpdate_ = true; }
-  virtual void LateUpdate() { noLateUpdate_ = true; }
+  virtual void Update();
+  virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*focus*/) {}
@@ -204,6 +215,9 @@ class Component : public Object {
 
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
+  // False once the component's type is known to have neither an Update nor a LateUpdate of its
+  // own (learnt from the first of its kind the frame loop called).
+  bool MayUpdate() const;
 
  protected:
   Component() = default;
@@ -218,8 +232,8 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
-  bool noUpdate_ = false;      // the type has no Update of its own
-  bool noLateUpdate_ = false;  // nor a LateUpdate
+  mutable bool noUpdate_ = false;      // the type has no Update of its own
+  mutable bool noLateUpdate_ = false;  // nor a LateUpdate
   bool inStartQueue_ = false;  // waiting in the engine's queue for its Start
 };
 
@@ -360,7 +374,7 @@ class GameObject : public Object {
   const std::string& tag() const { return tag_; }
   void SetTag(const std::string& t) {
     tag_ = t;
-    HierarchyChanged();  // the main camera is found by tag
+    ++g_hierarchyVersion;  // the main camera is found by tag; update lists do not care
   }
 
   // True for objects that belong to a loaded scene (not templates).

@@ -363,7 +363,7 @@ Canvas* Canvas::rootCanvas() {
 float Canvas::scaleFactor() {
   Canvas* root = rootCanvas();
   root->RefreshRoot();
-  return root->applied_.scale > 0 ? root->applied_.scale : 1.0f;
+  return root->appliedScale_ > 0 ? root->appliedScale_ : 1.0f;
 }
 
 int Canvas::effectiveSortingOrder() const {
@@ -378,9 +378,17 @@ int Canvas::effectiveSortingLayer() const {
   return p ? p->effectiveSortingLayer() : sortingLayer;
 }
 
+CanvasScaler* Canvas::Scaler() {
+  if (scalerVersion_ != HierarchyVersion()) {
+    scalerVersion_ = HierarchyVersion();
+    CanvasScaler* found = gameObject()->FindComponent<CanvasScaler>();
+    if (found != scaler_.get()) scaler_ = found ? Ref<CanvasScaler>(found) : Ref<CanvasScaler>();
+  }
+  return scaler_.get();
+}
+
 Canvas::RootState Canvas::ComputeRoot() {
   RootState s;
-  auto& screen = Engine::Current().Get<Screen>();
   Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? renderCamera() : nullptr;
   if (cam) {
     Rect pr = cam->pixelRect();
@@ -388,24 +396,34 @@ Canvas::RootState Canvas::ComputeRoot() {
       s.mode = int(RenderMode::ScreenSpaceCamera);
       s.pixels = {pr.width, pr.height};
       s.origin = {pr.x, pr.y};
-      s.camPos = cam->transform().position();
-      s.camRot = cam->transform().rotation();
-      s.camSpan = cam->orthographic ? 2 * cam->orthographicSize
-                                    : 2 * planeDistance * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+      const Transform& ct = cam->transform();
+      s.camPos = ct.position();
+      s.camRot = ct.rotation();
+      s.camOrtho = cam->orthographic;
+      s.camSize = cam->orthographic ? cam->orthographicSize : cam->fieldOfView;
+      s.planeDistance = planeDistance;
     }
   }
   if (s.mode < 0) {
+    auto& screen = Engine::Current().Get<Screen>();
     s.mode = int(RenderMode::ScreenSpaceOverlay);
     s.pixels = {float(screen.width()), float(screen.height())};
   }
-  s.scale = CanvasScaler::ComputeScale(gameObject()->FindComponent<CanvasScaler>(), s.pixels);
+  static const CanvasScaler defaults;
+  const CanvasScaler* sc = Scaler();
+  if (!sc || !sc->enabled()) sc = &defaults;
+  s.scaleMode = int(sc->uiScaleMode);
+  s.matchMode = int(sc->screenMatchMode);
+  s.reference = sc->referenceResolution;
+  s.match = sc->matchWidthOrHeight;
+  s.constantScale = sc->scaleFactor;
   return s;
 }
 
 Vector2 Canvas::RootSize() {
   RefreshRoot();
-  if (applied_.scale <= 0) return {};
-  return applied_.pixels / applied_.scale;
+  if (appliedScale_ <= 0) return {};
+  return applied_.pixels / appliedScale_;
 }
 
 void Canvas::RefreshRoot() {
@@ -413,10 +431,14 @@ void Canvas::RefreshRoot() {
   RootState s = ComputeRoot();
   if (s == applied_) return;
   refreshing_ = true;
-  applied_ = s;  // before the pose: layout queried while it is applied sees the new size
+  // Before the pose: layout queried while it is applied sees the new size.
+  applied_ = s;
+  const CanvasScaler* sc = Scaler();
+  const float scale = CanvasScaler::ComputeScale(sc && sc->enabled() ? sc : nullptr, s.pixels);
+  appliedScale_ = scale;
   Transform& t = transform();
   auto* rt = AsRect(&t);
-  Vector2 size = s.pixels / s.scale;
+  Vector2 size = s.pixels / scale;
   if (rt) {
     rt->anchorMin_ = rt->anchorMax_ = Vector2{0, 0};
     rt->pivot_ = {0.5f, 0.5f};
@@ -424,11 +446,13 @@ void Canvas::RefreshRoot() {
   }
   float k;  // world units per canvas unit
   if (s.mode == int(RenderMode::ScreenSpaceCamera)) {
-    k = s.camSpan / s.pixels.y * s.scale;
-    t.SetPosition(s.camPos + s.camRot * Vector3{0, 0, planeDistance});
+    const float span =
+        s.camOrtho ? 2 * s.camSize : 2 * s.planeDistance * std::tan(s.camSize * 0.5f * Mathf::Deg2Rad);
+    k = span / s.pixels.y * scale;
+    t.SetPosition(s.camPos + s.camRot * Vector3{0, 0, s.planeDistance});
     t.SetRotation(s.camRot);
   } else {
-    k = s.scale;
+    k = scale;
     t.SetPosition({s.origin.x + s.pixels.x / 2, s.origin.y + s.pixels.y / 2, 0});
     t.SetRotation(Quaternion::identity());
   }

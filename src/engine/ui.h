@@ -215,22 +215,34 @@ class Canvas : public ComponentT<Canvas> {
   static void ForceUpdateCanvases();
 
  private:
+  // What a root canvas's size and pose follow, as read every frame: compared as they are, so
+  // that an unchanged frame costs no scale or camera-span arithmetic.
   struct RootState {
     int mode = -1;
     Vector2 pixels;
     Vector2 origin;  // bottom left of the drawing area, pixels
-    float scale = 0;
     Vector3 camPos;
     Quaternion camRot;
-    float camSpan = 0;
+    bool camOrtho = false;
+    float camSize = 0;  // orthographic size, or field of view
+    float planeDistance = 0;
+    // The scaler's settings (the default scaler's when it has none or it is off).
+    int scaleMode = 0, matchMode = 0;
+    Vector2 reference;
+    float match = 0, constantScale = 0;
     bool operator==(const RootState&) const = default;
   };
   RootState ComputeRoot();
+  CanvasScaler* Scaler();
   Ref<Camera> worldCamera_;
   std::vector<Graphic*> graphics_;
   int rebuildId_ = 0;
   int rebuildFrame_ = -1;
   RootState applied_;
+  float appliedScale_ = 0;
+  // The scaler on the canvas's object, kept until the scenes change.
+  Ref<CanvasScaler> scaler_;
+  uint64_t scalerVersion_ = 0;
   bool refreshing_ = false;
   bool loggedMissingCamera_ = false;
   int quietLookupFrame_ = -1;

@@ -60,6 +60,41 @@ TEST(Animator, TriggersFireOncePerFrameInOrderAndRebindRestarts) {
   EXPECT_EQ(anim->firedTriggers().back(), "Close");
 }
 
+// The time in state the front end plays clips by: it runs with the frames at the animator's
+// speed, starts again when a trigger fires (that frame counts), stands still while the object
+// is off and, in unscaled mode, ignores the time scale.
+TEST(Animator, TimeInStateFollowsTheFramesItRunsIn) {
+  Engine e;
+  auto go = GameObject::Create("Character_01");
+  auto anim = go->AddComponent<Animator>();
+  anim->speed = 2;
+  anim->keepAnimatorStateOnDisable = true;
+  e.RunFrames(30);
+  EXPECT_NEAR(anim->stateTime(), 1.0f, 1e-4f);
+
+  anim->SetTrigger("Walk");
+  EXPECT_NEAR(anim->stateTime(), 1.0f, 1e-4f);  // until the frame fires it
+  e.Tick(kFrame);
+  EXPECT_EQ(anim->currentState(), "Walk");
+  EXPECT_NEAR(anim->stateTime(), 2 * kFrame, 1e-5f);
+
+  go->SetActive(false);
+  e.RunFrames(60);
+  EXPECT_NEAR(anim->stateTime(), 2 * kFrame, 1e-5f);
+  go->SetActive(true);
+  e.RunFrames(14);
+  EXPECT_NEAR(anim->stateTime(), 0.5f, 1e-4f);
+  anim->Play("Idle", 0.25f);
+  EXPECT_NEAR(anim->stateTime(), 0.25f, 1e-6f);
+
+  auto ui = GameObject::Create("Bubble")->AddComponent<Animator>();
+  ui->updateMode = Animator::UpdateMode::UnscaledTime;
+  e.time().timeScale = 0;
+  e.RunFrames(15);
+  EXPECT_NEAR(anim->stateTime(), 0.25f, 1e-6f);
+  EXPECT_NEAR(ui->stateTime(), 0.25f, 1e-4f);
+}
+
 TEST(ParticleSystem, StopsByItselfAfterItsDuration) {
   Engine e;
   auto go = GameObject::Create("FXHit");

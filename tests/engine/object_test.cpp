@@ -156,6 +156,43 @@ TEST(FrameLoop, UpdatesFollowSceneOrderAsObjectsMoveSwitchAndLeave) {
   EXPECT_EQ(frame(), (V{"b:update", "a:update", "b:late", "a:late"}));
 }
 
+// Objects whose components have no Update (effects from a pool, say) come and go without the
+// lists being rebuilt; an updater inside such an object still counts wherever it moves.
+TEST(FrameLoop, ObjectsWithoutUpdatesMoveFreelyAndUpdatersInsideThemStillCount) {
+  Engine e;
+  LoopLog log;
+  auto a = GameObject::Create("a");
+  AddTicker(a, log, "a");
+  auto fx = GameObject::Create("fx");
+  fx->AddComponent<Quiet>()->log = &log;
+  auto frame = [&] {
+    log.lines.clear();
+    e.Tick(1 / 60.f);
+    return log.lines;
+  };
+  using V = std::vector<std::string>;
+  frame();
+  fx->SetActive(false);
+  fx->SetActive(true);
+  fx->transform().SetAsFirstSibling();
+  EXPECT_EQ(frame(), (V{"a:update", "a:late"}));
+
+  // A new object of a type known to be quiet, holding an updater, moved in front of a.
+  auto more = GameObject::Create("more");
+  more->AddComponent<Quiet>()->log = &log;
+  auto k = GameObject::Create("k", &more->transform());
+  AddTicker(k, log, "k");
+  EXPECT_EQ(frame(), (V{"quiet:start", "k:start", "a:update", "k:update", "a:late", "k:late"}));
+  more->transform().SetAsFirstSibling();
+  EXPECT_EQ(frame(), (V{"k:update", "a:update", "k:late", "a:late"}));
+  fx->transform().SetAsLastSibling();
+  more->transform().SetParent(&fx->transform());
+  EXPECT_EQ(frame(), (V{"a:update", "k:update", "a:late", "k:late"}));
+  GameObject::Destroy(fx);
+  EXPECT_EQ(frame(), (V{"a:update", "a:late"}));
+  EXPECT_EQ(frame(), (V{"a:update", "a:late"}));
+}
+
 TEST(FrameLoop, ChangesDuringUpdateTakeEffectAsBefore) {
   Engine e;
   LoopLog log;

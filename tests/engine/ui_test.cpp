@@ -105,6 +105,42 @@ TEST_F(UiTest, AnchorsAndPivotFollowTheScreenSize) {
   }
 }
 
+// A root canvas is laid out again when what it follows changes, whatever else stays: its
+// camera moving or zooming, a scaler added to it, a scaler's settings.
+TEST_F(UiTest, CameraCanvasFollowsItsCameraAndScaler) {
+  SetScreen(540, 960);
+  auto camGo = GameObject::Create("UICamera");
+  auto cam = camGo->AddComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 5;
+  auto canvas = MakeCanvas("Canvas");
+  auto c = canvas->GetComponent<Canvas>();
+  c->renderMode = RenderMode::ScreenSpaceCamera;
+  c->SetWorldCamera(cam);
+  auto frame = [&] { e.Tick(1 / 60.f); };
+  auto height = [&] { return RT(canvas).rect().height * canvas->transform().lossyScale().y; };
+  frame();
+  EXPECT_NEAR(c->scaleFactor(), 0.5f, 1e-5f);
+  EXPECT_NEAR(height(), 10, kTol);  // spans the camera's view
+
+  camGo->transform().SetPosition({3, 4, -10});
+  cam->orthographicSize = 8;
+  frame();
+  ExpectNear(Vector2{canvas->transform().position().x, canvas->transform().position().y}, {3, 4});
+  EXPECT_NEAR(height(), 16, kTol);
+
+  auto scaler = canvas->AddComponent<CanvasScaler>();
+  scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+  scaler->scaleFactor = 2;
+  frame();
+  EXPECT_NEAR(c->scaleFactor(), 2, 1e-5f);
+  EXPECT_NEAR(RT(canvas).rect().height, 480, kTol);
+  scaler->scaleFactor = 4;
+  frame();
+  EXPECT_NEAR(RT(canvas).rect().height, 240, kTol);
+  EXPECT_NEAR(height(), 16, kTol);
+}
+
 TEST_F(UiTest, PrefabWindowLandsLaidOutOnItsCanvas) {
   const char* json = R"({"prefab": {"name": "Win", "transform": "RectTransform",
       "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0],

@@ -169,8 +169,11 @@ void SdkOverlay::LateUpdate() {
       adCountdown_->SetText(left > 0 ? Tr("The ad ends in {0} s", {secs}) : Tr("Close the ad to go on"));
   }
   if (consent_ && consent_->activeSelf() != st.consentVisible) consent_->SetActive(st.consentVisible);
+  // Texts follow the language only while a part of the overlay shows: hidden, nothing reads
+  // them, and looking each one up every frame of play is wasted.
+  const bool shown = st.adVisible || st.consentVisible || st.bannerVisible;
   for (auto& [label, key] : fixedTexts_)
-    if (label) {
+    if (shown && label) {
       std::string t = Tr(key);
       if (label->text() != t) label->SetText(t);
     }
