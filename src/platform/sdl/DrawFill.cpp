@@ -1,0 +1,202 @@
+#include "platform/sdl/DrawFill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct Output {
+  SDL_Renderer* renderer;
+  std::function<SDL_Surface*()> surface;
+};
+
+std::vector<Output>& Outputs() {
+  static std::vector<Output> outputs;
+  return outputs;
+}
+
+// Corners this far out keep every product of SDL's edge tests inside an int, so its pixels are
+// the ones worked out here; farther out SDL draws them itself.
+constexpr float kReach = 8192.0f;
+
+bool SameColour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// Whether SDL's software renderer could take the two triangles for an upright rectangle and
+// fill that instead (it looks for two in a row on four corners with two x and two y values).
+// Said of more pairs than SDL takes: those are left to SDL.
+bool MaybeRectangle(const SDL_Vertex* t) {
+  float xs[2] = {t[0].position.x, 0}, ys[2] = {t[0].position.y, 0};
+  int nx = 1, ny = 1;
+  for (int i = 1; i < 6; ++i) {
+    float x = t[i].position.x, y = t[i].position.y;
+    if (x != xs[0] && (nx == 1 || x != xs[1])) {
+      if (nx == 2) return false;
+      xs[nx++] = x;
+    }
+    if (y != ys[0] && (ny == 1 || y != ys[1])) {
+      if (ny == 2) return false;
+      ys[ny++] = y;
+    }
+  }
+  return true;
+}
+
+// The floor of k / m (m > 0) kept as k moves by a fixed step each row.
+struct Stepper {
+  int64_t q = 0, r = 0, m = 1, dq = 0, dr = 0;
+  void Init(int64_t k, int64_t mm, int64_t step) {
+    m = mm;
+    q = k / m, r = k % m;
+    if (r < 0) r += m, --q;
+    dq = step / m, dr = step % m;
+    if (dr < 0) dr += m, --dq;
+  }
+  void Next() {
+    q += dq, r += dr;
+    if (r >= m) r -= m, ++q;
+  }
+};
+
+}  // namespace
+
+void SetOutputSurface(SDL_Renderer* r, std::function<SDL_Surface*()> surface) {
+  auto& outs = Outputs();
+  std::erase_if(outs, [r](const Output& o) { return o.renderer == r; });
+  if (r && surface) outs.push_back({r, std::move(surface)});
+}
+
+void FillTriangle(SDL_Surface* s, const SDL_Rect& clip, const SDL_Vertex* v) {
+  // SDL's software renderer: corners truncated to whole pixels and doubled, so that a pixel's
+  // centre (2x + 1, 2y + 1) is a whole point; a pixel is set when its centre passes the three
+  // edge tests, those on an edge by the top-left rule.
+  int64_t px[3], py[3];
+  for (int i = 0; i < 3; ++i) {
+    px[i] = int64_t(int(v[i].position.x)) * 2;
+    py[i] = int64_t(int(v[i].position.y)) * 2;
+  }
+  int64_t area = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
+  if (area == 0) return;
+  const bool clockwise = area > 0;
+  const int64_t sign = clockwise ? 1 : -1;
+
+  // The bounding box in whole pixels, its far edges excluded, within the clip.
+  int64_t x0 = std::max<int64_t>(std::min({px[0], px[1], px[2]}) / 2, clip.x);
+  int64_t y0 = std::max<int64_t>(std::min({py[0], py[1], py[2]}) / 2, clip.y);
+  int64_t x1 = std::min<int64_t>(std::max({px[0], px[1], px[2]}) / 2, int64_t(clip.x) + clip.w);
+  int64_t y1 = std::min<int64_t>(std::max({py[0], py[1], py[2]}) / 2, int64_t(clip.y) + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+
+  // Each edge's test at pixel x of a row is k + d * x >= 0, k stepping by e from row to row:
+  // an edge with d > 0 bounds the span on the left (x >= ceil(-k / d) = -floor(k / d)), one
+  // with d < 0 on the right (x <= floor(k / -d)), a level one lets the row through or not. The
+  // three d add up to nothing, so a triangle has one left and two right edges, two left and one
+  // right, or one of each and a level one.
+  Stepper left[2], right[2];
+  int nl = 0, nr = 0;
+  int64_t levelK = 0, levelE = 0;
+  static constexpr int kFrom[3] = {1, 2, 0}, kTo[3] = {2, 0, 1};
+  for (int i = 0; i < 3; ++i) {
+    int64_t ax = px[kFrom[i]], ay = py[kFrom[i]], bx = px[kTo[i]], by = py[kTo[i]];
+    bool topLeft = clockwise ? (ay == by && ax < bx) || by < ay : (ay == by && bx < ax) || ay < by;
+    int64_t cy = 2 * y0 + 1;
+    int64_t k = sign * ((bx - ax) * (cy - ay) - (by - ay) * (1 - ax)) + (topLeft ? 0 : -1);
+    int64_t d = -2 * sign * (by - ay), e = 2 * sign * (bx - ax);
+    if (d > 0)
+      left[nl++].Init(k, d, e);
+    else if (d < 0)
+      right[nr++].Init(k, -d, e);
+    else
+      levelK = k, levelE = e;
+  }
+
+  const Uint32 colour = SDL_MapRGBA(s->format, v[0].color.r, v[0].color.g, v[0].color.b, v[0].color.a);
+  auto* row = static_cast<Uint8*>(s->pixels) + y0 * s->pitch;
+  auto span = [&](int64_t lo, int64_t hi) {
+    lo = std::max(lo, x0), hi = std::min(hi, x1 - 1);
+    if (lo <= hi) std::fill(reinterpret_cast<Uint32*>(row) + lo, reinterpret_cast<Uint32*>(row) + hi + 1, colour);
+  };
+  if (nl == 2) {
+    for (int64_t y = y0; y < y1; ++y, row += s->pitch) {
+      span(std::max(-left[0].q, -left[1].q), right[0].q);
+      left[0].Next(), left[1].Next(), right[0].Next();
+    }
+  } else if (nr == 2) {
+    for (int64_t y = y0; y < y1; ++y, row += s->pitch) {
+      span(-left[0].q, std::min(right[0].q, right[1].q));
+      left[0].Next(), right[0].Next(), right[1].Next();
+    }
+  } else {
+    for (int64_t y = y0; y < y1; ++y, row += s->pitch, levelK += levelE) {
+      if (levelK >= 0) span(-left[0].q, right[0].q);
+      left[0].Next(), right[0].Next();
+    }
+  }
+}
+
+bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
+  auto& outs = Outputs();
+  auto it = std::find_if(outs.begin(), outs.end(), [r](const Output& o) { return o.renderer == r; });
+  if (it == outs.end() || count < 3 || SDL_GetRenderTarget(r)) return false;
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(r, &sx, &sy);
+  SDL_Rect view;
+  SDL_RenderGetViewport(r, &view);
+  if (sx != 1.0f || sy != 1.0f || view.x != 0 || view.y != 0) return false;
+  // What is queued goes first: it lies under these.
+  SDL_RenderFlush(r);
+  SDL_Surface* s = it->surface();
+  int ow = 0, oh = 0;
+  if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || SDL_GetRendererOutputSize(r, &ow, &oh) != 0 ||
+      ow != s->w || oh != s->h)
+    return false;
+  SDL_Rect clip{0, 0, s->w, s->h};
+  SDL_IntersectRect(&clip, &view, &clip);
+  if (SDL_RenderIsClipEnabled(r)) {
+    SDL_Rect c;
+    SDL_RenderGetClipRect(r, &c);
+    if (!SDL_IntersectRect(&clip, &c, &clip)) return true;  // nothing of them shows
+  }
+
+  // Triangles this cannot match go to SDL, in runs, between the ones filled here.
+  int sdlFirst = -1, sdlCount = 0;
+  auto toSdl = [&] {
+    if (sdlCount == 0) return;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(r, nullptr, v + sdlFirst, sdlCount, nullptr, 0);
+    SDL_RenderFlush(r);
+    sdlFirst = -1, sdlCount = 0;
+  };
+  auto keep = [&](int first, int n) {
+    if (sdlCount > 0 && sdlFirst + sdlCount != first) toSdl();
+    if (sdlCount == 0) sdlFirst = first;
+    sdlCount += n;
+  };
+  for (int i = 0; i + 2 < count;) {
+    const SDL_Vertex* t = v + i;
+    if (i + 5 < count && SameColour(t[0].color, t[3].color) && SameColour(t[0].color, t[4].color) &&
+        SameColour(t[0].color, t[5].color) && MaybeRectangle(t)) {
+      keep(i, 6);  // SDL fills these two as one rectangle
+      i += 6;
+      continue;
+    }
+    bool mine = SameColour(t[0].color, t[1].color) && SameColour(t[0].color, t[2].color);
+    for (int k = 0; k < 3; ++k)
+      mine = mine && std::abs(t[k].position.x) < kReach && std::abs(t[k].position.y) < kReach;
+    if (mine) {
+      toSdl();
+      FillTriangle(s, clip, t);
+    } else {
+      keep(i, 3);
+    }
+    i += 3;
+  }
+  toSdl();
+  return true;
+}
+
+}  // namespace platform
