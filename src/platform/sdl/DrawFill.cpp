@@ -20,9 +20,9 @@ std::vector<Output>& Outputs() {
   return outputs;
 }
 
-// Corners this far out keep every product of SDL's edge tests inside an int, so its pixels are
-// the ones worked out here; farther out SDL draws them itself.
-constexpr float kReach = 8192.0f;
+// Corners this far out keep every product of the edge tests well inside an int (SDL's, and the
+// ones here); farther out SDL draws them itself.
+constexpr float kReach = 4096.0f;
 
 bool SameColour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
@@ -48,8 +48,8 @@ bool MaybeRectangle(const SDL_Vertex* t) {
 
 // The floor of k / m (m > 0) kept as k moves by a fixed step each row.
 struct Stepper {
-  int64_t q = 0, r = 0, m = 1, dq = 0, dr = 0;
-  void Init(int64_t k, int64_t mm, int64_t step) {
+  int32_t q = 0, r = 0, m = 1, dq = 0, dr = 0;
+  void Init(int32_t k, int32_t mm, int32_t step) {
     m = mm;
     q = k / m, r = k % m;
     if (r < 0) r += m, --q;
@@ -57,38 +57,33 @@ struct Stepper {
     if (dr < 0) dr += m, --dq;
   }
   void Next() {
-    q += dq, r += dr;
-    if (r >= m) r -= m, ++q;
+    r += dr;
+    int32_t carry = r >= m;
+    r -= carry * m;
+    q += dq + carry;
   }
 };
 
-}  // namespace
-
-void SetOutputSurface(SDL_Renderer* r, std::function<SDL_Surface*()> surface) {
-  auto& outs = Outputs();
-  std::erase_if(outs, [r](const Output& o) { return o.renderer == r; });
-  if (r && surface) outs.push_back({r, std::move(surface)});
-}
-
-void FillTriangle(SDL_Surface* s, const SDL_Rect& clip, const SDL_Vertex* v) {
-  // SDL's software renderer: corners truncated to whole pixels and doubled, so that a pixel's
-  // centre (2x + 1, 2y + 1) is a whole point; a pixel is set when its centre passes the three
-  // edge tests, those on an edge by the top-left rule.
-  int64_t px[3], py[3];
+// One triangle, within `clip` (inside the surface): SDL's software renderer takes the corners
+// to whole pixels (truncated) and doubles them, so that a pixel's centre (2x + 1, 2y + 1) is a
+// whole point, and sets the pixels whose centres pass the three edge tests, those on an edge by
+// the top-left rule.
+void FillTriangle(Uint8* pixels, int pitch, const SDL_Rect& clip, const SDL_Vertex* v, Uint32 colour) {
+  int32_t px[3], py[3];
   for (int i = 0; i < 3; ++i) {
-    px[i] = int64_t(int(v[i].position.x)) * 2;
-    py[i] = int64_t(int(v[i].position.y)) * 2;
+    px[i] = int32_t(v[i].position.x) * 2;
+    py[i] = int32_t(v[i].position.y) * 2;
   }
-  int64_t area = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
+  int32_t area = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
   if (area == 0) return;
   const bool clockwise = area > 0;
-  const int64_t sign = clockwise ? 1 : -1;
+  const int32_t sign = clockwise ? 1 : -1;
 
   // The bounding box in whole pixels, its far edges excluded, within the clip.
-  int64_t x0 = std::max<int64_t>(std::min({px[0], px[1], px[2]}) / 2, clip.x);
-  int64_t y0 = std::max<int64_t>(std::min({py[0], py[1], py[2]}) / 2, clip.y);
-  int64_t x1 = std::min<int64_t>(std::max({px[0], px[1], px[2]}) / 2, int64_t(clip.x) + clip.w);
-  int64_t y1 = std::min<int64_t>(std::max({py[0], py[1], py[2]}) / 2, int64_t(clip.y) + clip.h);
+  const int32_t x0 = std::max(std::min({px[0], px[1], px[2]}) / 2, clip.x);
+  const int32_t y0 = std::max(std::min({py[0], py[1], py[2]}) / 2, clip.y);
+  const int32_t x1 = std::min(std::max({px[0], px[1], px[2]}) / 2, clip.x + clip.w);
+  const int32_t y1 = std::min(std::max({py[0], py[1], py[2]}) / 2, clip.y + clip.h);
   if (x0 >= x1 || y0 >= y1) return;
 
   // Each edge's test at pixel x of a row is k + d * x >= 0, k stepping by e from row to row:
@@ -98,14 +93,14 @@ void FillTriangle(SDL_Surface* s, const SDL_Rect& clip, const SDL_Vertex* v) {
   // right, or one of each and a level one.
   Stepper left[2], right[2];
   int nl = 0, nr = 0;
-  int64_t levelK = 0, levelE = 0;
+  int32_t levelK = 0, levelE = 0;
   static constexpr int kFrom[3] = {1, 2, 0}, kTo[3] = {2, 0, 1};
   for (int i = 0; i < 3; ++i) {
-    int64_t ax = px[kFrom[i]], ay = py[kFrom[i]], bx = px[kTo[i]], by = py[kTo[i]];
+    int32_t ax = px[kFrom[i]], ay = py[kFrom[i]], bx = px[kTo[i]], by = py[kTo[i]];
     bool topLeft = clockwise ? (ay == by && ax < bx) || by < ay : (ay == by && bx < ax) || ay < by;
-    int64_t cy = 2 * y0 + 1;
-    int64_t k = sign * ((bx - ax) * (cy - ay) - (by - ay) * (1 - ax)) + (topLeft ? 0 : -1);
-    int64_t d = -2 * sign * (by - ay), e = 2 * sign * (bx - ax);
+    int32_t cy = 2 * y0 + 1;
+    int32_t k = sign * ((bx - ax) * (cy - ay) - (by - ay) * (1 - ax)) + (topLeft ? 0 : -1);
+    int32_t d = -2 * sign * (by - ay), e = 2 * sign * (bx - ax);
     if (d > 0)
       left[nl++].Init(k, d, e);
     else if (d < 0)
@@ -114,28 +109,37 @@ void FillTriangle(SDL_Surface* s, const SDL_Rect& clip, const SDL_Vertex* v) {
       levelK = k, levelE = e;
   }
 
-  const Uint32 colour = SDL_MapRGBA(s->format, v[0].color.r, v[0].color.g, v[0].color.b, v[0].color.a);
-  auto* row = static_cast<Uint8*>(s->pixels) + y0 * s->pitch;
-  auto span = [&](int64_t lo, int64_t hi) {
-    lo = std::max(lo, x0), hi = std::min(hi, x1 - 1);
-    if (lo <= hi) std::fill(reinterpret_cast<Uint32*>(row) + lo, reinterpret_cast<Uint32*>(row) + hi + 1, colour);
+  Uint8* row = pixels + ptrdiff_t(y0) * pitch;
+  const int32_t last = x1 - 1;
+  auto span = [&](int32_t lo, int32_t hi) {
+    lo = std::max(lo, x0), hi = std::min(hi, last);
+    Uint32* p = reinterpret_cast<Uint32*>(row);
+    for (int32_t x = lo; x <= hi; ++x) p[x] = colour;
   };
   if (nl == 2) {
-    for (int64_t y = y0; y < y1; ++y, row += s->pitch) {
+    for (int32_t y = y0; y < y1; ++y, row += pitch) {
       span(std::max(-left[0].q, -left[1].q), right[0].q);
       left[0].Next(), left[1].Next(), right[0].Next();
     }
   } else if (nr == 2) {
-    for (int64_t y = y0; y < y1; ++y, row += s->pitch) {
+    for (int32_t y = y0; y < y1; ++y, row += pitch) {
       span(-left[0].q, std::min(right[0].q, right[1].q));
       left[0].Next(), right[0].Next(), right[1].Next();
     }
   } else {
-    for (int64_t y = y0; y < y1; ++y, row += s->pitch, levelK += levelE) {
+    for (int32_t y = y0; y < y1; ++y, row += pitch, levelK += levelE) {
       if (levelK >= 0) span(-left[0].q, right[0].q);
       left[0].Next(), right[0].Next();
     }
   }
+}
+
+}  // namespace
+
+void SetOutputSurface(SDL_Renderer* r, std::function<SDL_Surface*()> surface) {
+  auto& outs = Outputs();
+  std::erase_if(outs, [r](const Output& o) { return o.renderer == r; });
+  if (r && surface) outs.push_back({r, std::move(surface)});
 }
 
 bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
@@ -176,6 +180,9 @@ bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
     if (sdlCount == 0) sdlFirst = first;
     sdlCount += n;
   };
+  auto* pixels = static_cast<Uint8*>(s->pixels);
+  SDL_Color mapped = v[0].color;
+  Uint32 colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
   for (int i = 0; i + 2 < count;) {
     const SDL_Vertex* t = v + i;
     if (i + 5 < count && SameColour(t[0].color, t[3].color) && SameColour(t[0].color, t[4].color) &&
@@ -189,7 +196,11 @@ bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
       mine = mine && std::abs(t[k].position.x) < kReach && std::abs(t[k].position.y) < kReach;
     if (mine) {
       toSdl();
-      FillTriangle(s, clip, t);
+      if (!SameColour(t[0].color, mapped)) {
+        mapped = t[0].color;
+        colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
+      }
+      FillTriangle(pixels, s->pitch, clip, t, colour);
     } else {
       keep(i, 3);
     }

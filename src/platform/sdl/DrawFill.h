@@ -23,8 +23,4 @@ void SetOutputSurface(SDL_Renderer* r, std::function<SDL_Surface*()> surface);
 // given, a target texture, a scale or an offset viewport).
 bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count);
 
-// One triangle onto a 32-bit surface, within `clip` (inside the surface): SDL's rule for which
-// pixels it covers, in one colour (the first corner's).
-void FillTriangle(SDL_Surface* s, const SDL_Rect& clip, const SDL_Vertex* v);
-
 }  // namespace platform
