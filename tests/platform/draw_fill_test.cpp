@@ -1,4 +1,4 @@
-// Opaque triangles filled by the front end's own span fill set exactly the pixels SDL's software
+// One-colour triangles, opaque or blended, filled by the front end's own span fill set exactly the pixels SDL's software
 // renderer sets for them: the same frame drawn both ways is the same picture.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -58,11 +58,16 @@ int Differences(const DrawList& list, const SDL_Rect* clip, int w, int h, int& d
   return diff;
 }
 
-TEST(DrawFill, OpaqueTrianglesSetTheSamePixelsAsSdl) {
+TEST(DrawFill, TrianglesSetTheSamePixelsAsSdl) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> onScreen(-20.0f, 140.0f), small(-6.0f, 6.0f);
   std::uniform_int_distribution<int> byte(0, 255);
-  auto colour = [&] { return SDL_Color{Uint8(byte(rng)), Uint8(byte(rng)), Uint8(byte(rng)), 255}; };
+  // Runs of opaque triangles and of see-through ones (any alpha, none and whole among them).
+  int n = 0;
+  auto colour = [&] {
+    Uint8 a = (n++ / 40) % 2 ? Uint8(byte(rng)) : 255;
+    return SDL_Color{Uint8(byte(rng)), Uint8(byte(rng)), Uint8(byte(rng)), n % 7 == 0 ? Uint8(255) : a};
+  };
   DrawList list;
   for (int i = 0; i < 400; ++i) {
     SDL_Color c = colour();
@@ -112,18 +117,18 @@ TEST(DrawFill, LeavesToSdlWhatItCannotMatch) {
   Output own(32, 32, true);
   const SDL_Color red{255, 0, 0, 255};
   SDL_Vertex one[3] = {V({1, 1}, red), V({20, 2}, red), V({5, 25}, red)};
-  EXPECT_TRUE(platform::FillOpaqueTriangles(own.renderer, one, 3));
+  EXPECT_TRUE(platform::FillTriangles(own.renderer, one, 3, SDL_BLENDMODE_NONE));
   // Drawing into a picture, or at a scale, is SDL's.
   SDL_Texture* t = SDL_CreateTexture(own.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 8, 8);
   SDL_SetRenderTarget(own.renderer, t);
-  EXPECT_FALSE(platform::FillOpaqueTriangles(own.renderer, one, 3));
+  EXPECT_FALSE(platform::FillTriangles(own.renderer, one, 3, SDL_BLENDMODE_NONE));
   SDL_SetRenderTarget(own.renderer, nullptr);
   SDL_DestroyTexture(t);
   SDL_RenderSetScale(own.renderer, 2, 2);
-  EXPECT_FALSE(platform::FillOpaqueTriangles(own.renderer, one, 3));
+  EXPECT_FALSE(platform::FillTriangles(own.renderer, one, 3, SDL_BLENDMODE_NONE));
   // A renderer nobody gave a surface.
   Output sdl(32, 32, false);
-  EXPECT_FALSE(platform::FillOpaqueTriangles(sdl.renderer, one, 3));
+  EXPECT_FALSE(platform::FillTriangles(sdl.renderer, one, 3, SDL_BLENDMODE_NONE));
 }
 
 }  // namespace draw_fill_test

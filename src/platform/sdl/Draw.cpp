@@ -159,8 +159,7 @@ void DrawList::Replay(SDL_Renderer* r, const SDL_Rect* only) const {
         SDL_SetTextureAlphaMod(run.tex, 255);
         break;
       case Kind::Geometry:
-        if (!run.tex && run.blend == SDL_BLENDMODE_NONE &&
-            FillOpaqueTriangles(r, vertices_.data() + run.first, run.count))
+        if (!run.tex && FillTriangles(r, vertices_.data() + run.first, run.count, run.blend))
           break;
         if (run.tex)
           SDL_SetTextureBlendMode(run.tex, run.blend);

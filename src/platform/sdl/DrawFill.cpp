@@ -64,11 +64,57 @@ struct Stepper {
   }
 };
 
+// SDL blends a blended triangle's pixels onto the output by copying, from a picture of the
+// triangle, each channel as (source * a >> 8) + (output * (255 - a) >> 8), the alpha channel's
+// source taken as opaque: that is what its blitter for this pixel format does on this kind of
+// machine. A different blitter (another processor) rounds otherwise, so the first use checks
+// the rule against SDL's own blit, and blended triangles stay SDL's when it does not hold.
+struct Blend {
+  Uint32 add[4];
+  Uint32 keep;
+  explicit Blend(Uint32 argb) {
+    Uint32 a = argb >> 24;
+    keep = 255 - a;
+    for (int c = 0; c < 4; ++c) add[c] = ((c == 3 ? 255 : (argb >> (8 * c)) & 255) * a) >> 8;
+  }
+  Uint32 Over(Uint32 d) const {
+    Uint32 out = 0;
+    for (int c = 0; c < 4; ++c) out |= (add[c] + ((((d >> (8 * c)) & 255) * keep) >> 8)) << (8 * c);
+    return out;
+  }
+};
+
+bool BlendMatchesSdl() {
+  static const bool matches = [] {
+    constexpr int kW = 256, kH = 8;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool same = src && dst;
+    std::vector<Uint32> under(size_t(kW) * kH);
+    auto at = [](SDL_Surface* s, int x, int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x; };
+    for (int y = 0; same && y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        Uint32 a = Uint32(x) == 0 ? 1 : Uint32(x) == 255 ? 254 : Uint32(x);
+        Uint32 c = Uint32(y * 37 + x * 11) & 255;
+        *at(src, x, y) = a << 24 | c << 16 | (255 - c) << 8 | (Uint32(y * 29) & 255);
+        under[size_t(y) * kW + size_t(x)] = *at(dst, x, y) = Uint32(y % 2 ? 255 : x) << 24 | (255 - c) << 16 | c << 8 | Uint32(x);
+      }
+    same = same && SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND) == 0 && SDL_BlitSurface(src, nullptr, dst, nullptr) == 0;
+    for (int y = 0; same && y < kH; ++y)
+      for (int x = 0; same && x < kW; ++x) same = Blend(*at(src, x, y)).Over(under[size_t(y) * kW + size_t(x)]) == *at(dst, x, y);
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    return same;
+  }();
+  return matches;
+}
+
 // One triangle, within `clip` (inside the surface): SDL's software renderer takes the corners
 // to whole pixels (truncated) and doubles them, so that a pixel's centre (2x + 1, 2y + 1) is a
 // whole point, and sets the pixels whose centres pass the three edge tests, those on an edge by
-// the top-left rule.
-void FillTriangle(Uint8* pixels, int pitch, const SDL_Rect& clip, const SDL_Vertex* v, Uint32 colour) {
+// the top-left rule. `paint(p, lo, hi)` paints pixels [lo, hi] of row `p`.
+template <class Paint>
+void FillTriangle(Uint8* pixels, int pitch, const SDL_Rect& clip, const SDL_Vertex* v, const Paint& paint) {
   int32_t px[3], py[3];
   for (int i = 0; i < 3; ++i) {
     px[i] = int32_t(v[i].position.x) * 2;
@@ -112,9 +158,7 @@ void FillTriangle(Uint8* pixels, int pitch, const SDL_Rect& clip, const SDL_Vert
   Uint8* row = pixels + ptrdiff_t(y0) * pitch;
   const int32_t last = x1 - 1;
   auto span = [&](int32_t lo, int32_t hi) {
-    lo = std::max(lo, x0), hi = std::min(hi, last);
-    Uint32* p = reinterpret_cast<Uint32*>(row);
-    for (int32_t x = lo; x <= hi; ++x) p[x] = colour;
+    paint(reinterpret_cast<Uint32*>(row), std::max(lo, x0), std::min(hi, last));
   };
   if (nl == 2) {
     for (int32_t y = y0; y < y1; ++y, row += pitch) {
@@ -142,10 +186,11 @@ void SetOutputSurface(SDL_Renderer* r, std::function<SDL_Surface*()> surface) {
   if (r && surface) outs.push_back({r, std::move(surface)});
 }
 
-bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
+bool FillTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count, SDL_BlendMode blend) {
   auto& outs = Outputs();
   auto it = std::find_if(outs.begin(), outs.end(), [r](const Output& o) { return o.renderer == r; });
   if (it == outs.end() || count < 3 || SDL_GetRenderTarget(r)) return false;
+  if (blend != SDL_BLENDMODE_NONE && (blend != SDL_BLENDMODE_BLEND || !BlendMatchesSdl())) return false;
   float sx = 0, sy = 0;
   SDL_RenderGetScale(r, &sx, &sy);
   SDL_Rect view;
@@ -158,6 +203,8 @@ bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
   if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || SDL_GetRendererOutputSize(r, &ow, &oh) != 0 ||
       ow != s->w || oh != s->h)
     return false;
+  // SDL blends through a picture in the output's format when that has alpha: the rule above.
+  if (blend == SDL_BLENDMODE_BLEND && s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   SDL_Rect clip{0, 0, s->w, s->h};
   SDL_IntersectRect(&clip, &view, &clip);
   if (SDL_RenderIsClipEnabled(r)) {
@@ -170,7 +217,7 @@ bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
   int sdlFirst = -1, sdlCount = 0;
   auto toSdl = [&] {
     if (sdlCount == 0) return;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(r, blend);
     SDL_RenderGeometry(r, nullptr, v + sdlFirst, sdlCount, nullptr, 0);
     SDL_RenderFlush(r);
     sdlFirst = -1, sdlCount = 0;
@@ -183,6 +230,7 @@ bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
   auto* pixels = static_cast<Uint8*>(s->pixels);
   SDL_Color mapped = v[0].color;
   Uint32 colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
+  Blend over(colour);
   for (int i = 0; i + 2 < count;) {
     const SDL_Vertex* t = v + i;
     if (i + 5 < count && SameColour(t[0].color, t[3].color) && SameColour(t[0].color, t[4].color) &&
@@ -199,8 +247,16 @@ bool FillOpaqueTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count) {
       if (!SameColour(t[0].color, mapped)) {
         mapped = t[0].color;
         colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
+        over = Blend(colour);
       }
-      FillTriangle(pixels, s->pitch, clip, t, colour);
+      if (blend == SDL_BLENDMODE_NONE || over.keep == 0)  // what it blends is opaque: a copy
+        FillTriangle(pixels, s->pitch, clip, t, [colour](Uint32* p, int32_t lo, int32_t hi) {
+          for (int32_t x = lo; x <= hi; ++x) p[x] = colour;
+        });
+      else if (over.keep != 255)  // a clear one leaves every pixel as it was
+        FillTriangle(pixels, s->pitch, clip, t, [&over](Uint32* p, int32_t lo, int32_t hi) {
+          for (int32_t x = lo; x <= hi; ++x) p[x] = over.Over(p[x]);
+        });
     } else {
       keep(i, 3);
     }
