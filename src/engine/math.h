@@ -133,7 +133,12 @@ struct Quaternion {
   Quaternion inverse() const { return {-x, -y, -z, w}; }
   Quaternion normalized() const;
   Quaternion operator*(const Quaternion& o) const;
-  Vector3 operator*(const Vector3& v) const;
+  // Inline: the renderer turns every corner it draws through this.
+  Vector3 operator*(const Vector3& v) const {
+    Vector3 q{x, y, z};
+    Vector3 t = Vector3::Cross(q, v) * 2.0f;
+    return v + t * w + Vector3::Cross(q, t);
+  }
   // Same rotation (q and -q are equal), within float tolerance.
   bool operator==(const Quaternion& o) const { return Dot(*this, o) > 1.0f - 1e-6f || Dot(*this, o) < -1.0f + 1e-6f; }
 };

@@ -1,5 +1,7 @@
 #include "platform/sdl/Draw.h"
 
+#include "platform/sdl/DrawFill.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -157,6 +159,8 @@ void DrawList::Replay(SDL_Renderer* r, const SDL_Rect* only) const {
         SDL_SetTextureAlphaMod(run.tex, 255);
         break;
       case Kind::Geometry:
+        if (!run.tex && FillTriangles(r, vertices_.data() + run.first, run.count, run.blend))
+          break;
         if (run.tex)
           SDL_SetTextureBlendMode(run.tex, run.blend);
         else

@@ -25,6 +25,7 @@
 #include "engine/ui.h"
 #include "platform/FrameLoop.h"
 #include "platform/sdl/Draw.h"
+#include "platform/sdl/DrawFill.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/PictureFile.h"
 #include "platform/sdl/SceneRenderer.h"
@@ -106,6 +107,7 @@ class SdlFrontEnd final : public FrontEnd {
     Detach();
     ui_.reset();
     scene_.SetRenderer(nullptr);
+    SetOutputSurface(renderer_, nullptr);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -334,6 +336,7 @@ class SdlFrontEnd final : public FrontEnd {
     fs::path fonts = ui_ ? ui_->text().fontDir() : fs::path();
     ui_.reset();  // its textures belong to the old renderer
     scene_.SetRenderer(nullptr);
+    SetOutputSurface(renderer_, nullptr);
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
     surface_ = s;
@@ -367,6 +370,15 @@ class SdlFrontEnd final : public FrontEnd {
     Uint32 format = surface_ ? surface_->format->format : SDL_GetWindowPixelFormat(window_);
     if (format == SDL_PIXELFORMAT_UNKNOWN) software = false;
     scene_.SetRenderer(renderer_, format, software && options_.stillLayer);
+    // A software renderer draws on the offscreen image or the window's own surface.
+    SDL_Surface* image = surface_;
+    SDL_Window* window = window_;
+    if (!software)
+      SetOutputSurface(renderer_, nullptr);
+    else if (image)
+      SetOutputSurface(renderer_, [image] { return image; });
+    else
+      SetOutputSurface(renderer_, [window] { return SDL_GetWindowSurface(window); });
   }
 
   // The game's screen takes the window's shape (the design size grown along one side): the

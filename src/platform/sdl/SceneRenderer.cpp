@@ -549,8 +549,11 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
                col.b * (ambient_ + (1 - ambient_) * k * lightColor_.b), col.a};
       }
       float depth = (cam_[f.a].z + cam_[f.b].z + cam_[f.c].z) * (1.0f / 3.0f);
-      SDL_Color ca = ToSdl(col, mesh.alpha[f.a] / 255.0f), cb = ToSdl(col, mesh.alpha[f.b] / 255.0f),
-                cc = ToSdl(col, mesh.alpha[f.c] / 255.0f);
+      // Corners mostly share their alpha (a figure's all do): the colour is worked out once.
+      const uint8_t aa = mesh.alpha[f.a], ab = mesh.alpha[f.b], ac = mesh.alpha[f.c];
+      SDL_Color ca = ToSdl(col, aa / 255.0f);
+      SDL_Color cb = ab == aa ? ca : ToSdl(col, ab / 255.0f);
+      SDL_Color cc = ac == aa ? ca : ac == ab ? cb : ToSdl(col, ac / 255.0f);
       float pd = f.part < partDepth_.size() ? partDepth_[f.part] : depth;
       Push(gd, it.group, pd, depth, it.additive, V(pa, ca), V(pb, cb), V(pc, cc));
     }
