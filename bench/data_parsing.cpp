@@ -58,15 +58,18 @@ BENCHMARK(BM_TableSign)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 BENCHMARK(BM_TableTask)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TableLanguage)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The level-data file parsed into its record.
+// The level-data file parsed into its record: as the game reads it (the quick reader), and
+// through the full reader that a file with problems goes to (arg 1).
 void BM_LevelDataParse(benchmark::State& state) {
   Quiet quiet;
   const std::string text = ReadFile(kResources / "MapData" / "combinedData.json");
+  const bool full = state.range(0) == 1;
   size_t levels = 0;
   for (auto _ : state) {
     CombinedDataWrapper w;
     std::vector<std::string> problems;
-    bool ok = board::ParseCombinedData(text, "combinedData.json", w, problems);
+    bool ok = full ? board::ParseCombinedDataFully(text, "combinedData.json", w, problems)
+                   : board::ParseCombinedData(text, "combinedData.json", w, problems);
     if (!ok || !problems.empty()) state.SkipWithError("the shipped level-data file has problems");
     levels = w.mapsData.size();
     benchmark::DoNotOptimize(w);
@@ -74,7 +77,7 @@ void BM_LevelDataParse(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   state.counters["levels"] = double(levels);
 }
-BENCHMARK(BM_LevelDataParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelDataParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // What start-up does with it: the file read through the game's text source, then the tiles and
 // the characters of every level looked up.

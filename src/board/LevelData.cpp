@@ -143,10 +143,175 @@ nlohmann::ordered_json EntriesJson(const std::vector<MapDataEntry>& entries) {
   return arr;
 }
 
+
+// The quick reader: the file as the level tool writes it, read straight into the records.
+// It accepts only plain text (ASCII names without escapes, whole numbers, each member once,
+// no repeated level or coordinate, nothing out of range); anything else is left to the full
+// reader, which names every problem. Building the whole document first costs most of the
+// level data's load time in the browser.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Read(CombinedDataWrapper& out) {
+    bool maps = false, chars = false;
+    if (!Take('{')) return false;
+    do {
+      std::string_view name;
+      if (!Name(name)) return false;
+      if (name == "mapsData" && !maps) {
+        maps = true;
+        if (!Entries(out.mapsData)) return false;
+      } else if (name == "charsData" && !chars) {
+        chars = true;
+        if (!Entries(out.charsData)) return false;
+      } else {
+        return false;
+      }
+    } while (Take(','));
+    if (!Take('}') || !maps || !chars) return false;
+    Space();
+    return p_ == end_;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+
+  void Space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Take(char c) {
+    Space();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  bool String(std::string_view& s) {
+    if (!Take('"')) return false;
+    const char* start = p_;
+    while (p_ != end_ && *p_ != '"') {
+      auto c = static_cast<unsigned char>(*p_);
+      if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+      ++p_;
+    }
+    if (p_ == end_) return false;
+    s = std::string_view(start, size_t(p_ - start));
+    ++p_;
+    return true;
+  }
+  bool Name(std::string_view& s) { return String(s) && Take(':'); }
+  // A whole number of at most nine digits (no fraction, no exponent, no leading zero).
+  bool Int(int& v) {
+    Space();
+    bool minus = p_ != end_ && *p_ == '-';
+    if (minus) ++p_;
+    const char* start = p_;
+    int64_t n = 0;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9' && p_ - start < 10) n = n * 10 + (*p_++ - '0');
+    size_t digits = size_t(p_ - start);
+    if (digits == 0 || digits > 9 || (digits > 1 && *start == '0') || (minus && n == 0)) return false;
+    if (p_ != end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E' || (*p_ >= '0' && *p_ <= '9'))) return false;
+    v = int(minus ? -n : n);
+    return true;
+  }
+  bool Coordinate(int& v) { return Int(v) && std::abs(v) <= kMaxCoordinate; }
+  bool Key(engine::Vector2Int& key) {
+    bool x = false, y = false;
+    if (!Take('{')) return false;
+    do {
+      std::string_view name;
+      if (!Name(name)) return false;
+      if (name == "x" && !x) {
+        x = true;
+        if (!Coordinate(key.x)) return false;
+      } else if (name == "y" && !y) {
+        y = true;
+        if (!Coordinate(key.y)) return false;
+      } else {
+        return false;
+      }
+    } while (Take(','));
+    return Take('}') && x && y;
+  }
+  bool Pair(VectorStringPair& pair) {
+    bool key = false, value = false;
+    if (!Take('{')) return false;
+    do {
+      std::string_view name;
+      if (!Name(name)) return false;
+      if (name == "key" && !key) {
+        key = true;
+        if (!Key(pair.key)) return false;
+      } else if (name == "value" && !value) {
+        value = true;
+        std::string_view v;
+        if (!String(v)) return false;
+        pair.value.assign(v);
+      } else {
+        return false;
+      }
+    } while (Take(','));
+    return Take('}') && key && value;
+  }
+  bool Data(MapDataEntry& entry) {
+    if (!Take('[')) return false;
+    Space();
+    if (p_ != end_ && *p_ == ']') return ++p_, true;
+    std::unordered_map<engine::Vector2Int, size_t> coordsSeen;
+    do {
+      VectorStringPair pair;
+      if (!Pair(pair) || !coordsSeen.emplace(pair.key, entry.data.size()).second) return false;
+      entry.data.push_back(std::move(pair));
+    } while (Take(','));
+    return Take(']');
+  }
+  bool Entries(std::vector<MapDataEntry>& out) {
+    if (!Take('[')) return false;
+    Space();
+    if (p_ != end_ && *p_ == ']') return ++p_, true;
+    std::unordered_map<int, size_t> levelsSeen;
+    do {
+      MapDataEntry entry;
+      bool level = false, data = false;
+      if (!Take('{')) return false;
+      do {
+        std::string_view name;
+        if (!Name(name)) return false;
+        if (name == "levelIndex" && !level) {
+          level = true;
+          if (!Int(entry.levelIndex)) return false;
+        } else if (name == "data" && !data) {
+          data = true;
+          if (!Data(entry)) return false;
+        } else {
+          return false;
+        }
+      } while (Take(','));
+      if (!Take('}') || !level || !data || !levelsSeen.emplace(entry.levelIndex, out.size()).second) return false;
+      out.push_back(std::move(entry));
+    } while (Take(','));
+    return Take(']');
+  }
+};
+
 }  // namespace
+
+bool ReadPlainCombinedData(std::string_view text, CombinedDataWrapper& out) {
+  out = {};
+  if (PlainReader(text).Read(out)) return true;
+  out = {};
+  return false;
+}
 
 bool ParseCombinedData(std::string_view text, const std::string& source, CombinedDataWrapper& out,
                        std::vector<std::string>& problems) {
+  if (ReadPlainCombinedData(text, out)) return true;
+  return ParseCombinedDataFully(text, source, out, problems);
+}
+
+bool ParseCombinedDataFully(std::string_view text, const std::string& source, CombinedDataWrapper& out,
+                            std::vector<std::string>& problems) {
   out = {};
   json root;
   try {

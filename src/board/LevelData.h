@@ -40,6 +40,11 @@ inline constexpr int kMaxTiles = 65535;
 // coordinate inside one "data" array keeps the later pair.
 bool ParseCombinedData(std::string_view text, const std::string& source, CombinedDataWrapper& out,
                        std::vector<std::string>& problems);
+// The two readers ParseCombinedData uses: the quick one for a plain file as the level tool
+// writes it (false, `out` empty, when the text holds anything else), then the full one.
+bool ReadPlainCombinedData(std::string_view text, CombinedDataWrapper& out);
+bool ParseCombinedDataFully(std::string_view text, const std::string& source, CombinedDataWrapper& out,
+                            std::vector<std::string>& problems);
 // The document, indented, members in file order.
 std::string WriteCombinedData(const CombinedDataWrapper& data);
 

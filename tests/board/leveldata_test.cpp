@@ -151,8 +151,42 @@ TEST_F(LevelData, BadEntriesAreSkippedAndNamed) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, w)) << w;
 }
 
+// The quick reader takes only what the full reader reads without a problem, to the same
+// records; the rest it leaves to the full reader, which names what is wrong.
+TEST(LevelDataCorpus, QuickReaderLeavesAnythingUnusualToTheFullReader) {
+  const std::string good = board::WriteCombinedData(
+      {{Entry(1, {{{0, 0}, "Tile_0_0"}, {{-1, 2}, "Tile_-1_2"}}), Entry(2, {})}, {Entry(1, {{{-1, 2}, "white_1"}})}});
+  CombinedDataWrapper w;
+  ASSERT_TRUE(board::ReadPlainCombinedData(good, w));
+  EXPECT_EQ(board::WriteCombinedData(w), good);
+  auto pair = [](const std::string& x, const std::string& y, const std::string& value) {
+    return R"({"key": {"x": )" + x + R"(, "y": )" + y + R"(}, "value": )" + value + "}";
+  };
+  auto file = [](const std::string& maps, const std::string& more = "") {
+    return R"({"mapsData": [{"levelIndex": 1, "data": [)" + maps + R"(]})" + more + R"(], "charsData": []})";
+  };
+  const std::string plain = file(pair("0", "0", R"("t")"));
+  ASSERT_TRUE(board::ReadPlainCombinedData(plain, w));
+  ASSERT_EQ(w.mapsData.size(), 1u);
+  EXPECT_EQ(w.mapsData[0].data[0].value, "t");
+  for (const std::string& t : std::vector<std::string>{
+           file(pair("-0", "0", R"("t")")), file(pair("1.0", "0", R"("t")")), file(pair("1e0", "0", R"("t")")),
+           file(pair("01", "0", R"("t")")), file(pair("1001", "0", R"("t")")), file(pair("0", "0", R"("t\u0041")")),
+           file(pair("0", "0", "\"t\xc3\xa9\"")), file(pair("0", "0", "7")),
+           file(pair("0", "0", R"("a")") + ", " + pair("0", "0", R"("b")")),          // repeated coordinate
+           file(pair("0", "0", R"("t")"), R"(, {"levelIndex": 1, "data": []})"),     // repeated level
+           file(R"({"key": {"x": 0, "x": 1, "y": 0}, "value": "t"})"),              // repeated member
+           file(R"({"key": {"x": 0, "y": 0}, "value": "t", "extra": 1})"),
+           R"({"mapsData": []})", R"({"mapsData": [], "charsData": [], "more": 1})",
+           "\xef\xbb\xbf" + plain, plain + "x", plain.substr(0, plain.size() - 1)}) {
+    EXPECT_FALSE(board::ReadPlainCombinedData(t, w)) << t;
+    EXPECT_TRUE(w.mapsData.empty() && w.charsData.empty()) << t;
+  }
+}
+
 // Mutated copies of a good file: the reader never crashes, and whatever it accepts writes
-// back to a file that reads the same.
+// back to a file that reads the same; whatever the quick reader takes, the full reader reads
+// the same without a problem.
 TEST(LevelDataCorpus, MutatedFilesNeverBreakTheReader) {
   CombinedDataWrapper good{{Entry(1, {{{0, 0}, "Tile_0_0"}, {{-1, 2}, "Tile_-1_2"}}), Entry(2, {{{0, 0}, "t"}})},
                            {Entry(1, {{{-1, 2}, "white_1"}}), Entry(2, {})}};
@@ -171,8 +205,14 @@ TEST(LevelDataCorpus, MutatedFilesNeverBreakTheReader) {
         case 3: t.resize(at); break;
       }
     }
-    CombinedDataWrapper w;
+    CombinedDataWrapper w, quick;
     std::vector<std::string> problems;
+    if (board::ReadPlainCombinedData(t, quick)) {
+      ASSERT_TRUE(board::ParseCombinedDataFully(t, "fuzz", w, problems)) << t;
+      EXPECT_TRUE(problems.empty()) << t;
+      EXPECT_EQ(board::WriteCombinedData(quick), board::WriteCombinedData(w)) << t;
+      problems.clear();
+    }
     bool ok = board::ParseCombinedData(t, "fuzz", w, problems);
     if (!ok) {
       EXPECT_FALSE(problems.empty());

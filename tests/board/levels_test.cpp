@@ -163,6 +163,11 @@ TEST_F(ShippedLevels, GeneratedFilesAreUpToDate) {
   EXPECT_TRUE(ValidateCombinedData(data, problems));
   for (auto& p : problems) ADD_FAILURE() << p;
   EXPECT_EQ(data.mapsData.size(), levels_.size());
+  // The game reads it with the quick reader, to the same records.
+  CombinedDataWrapper quick, full;
+  ASSERT_TRUE(ReadPlainCombinedData(text, quick));
+  ASSERT_TRUE(ParseCombinedDataFully(text, "combinedData", full, problems));
+  EXPECT_EQ(WriteCombinedData(quick), WriteCombinedData(full));
 }
 
 // What the level view reads from a shipped template once it is in the scene, and the art it
