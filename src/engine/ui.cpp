@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -444,7 +445,9 @@ Vector2 Canvas::RootSize() {
 void Canvas::RefreshRoot() {
   if (refreshing_ || !gameObject() || renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
   RootState s = ComputeRoot();
-  if (s == applied_) return;
+  // Nearly every frame nothing changed: the same bytes say so cheaper than comparing each field.
+  static_assert(sizeof(RootState) == 21 * 4, "RootState must have no padding");
+  if (std::memcmp(&s, &applied_, sizeof s) == 0 || s == applied_) return;
   refreshing_ = true;
   // Before the pose: layout queried while it is applied sees the new size.
   applied_ = s;

@@ -228,7 +228,7 @@ class Canvas : public ComponentT<Canvas> {
     Vector2 origin;  // bottom left of the drawing area, pixels
     Vector3 camPos;
     Quaternion camRot;
-    bool camOrtho = false;
+    int camOrtho = 0;  // an int, not a bool: the state has no padding and compares bytewise
     float camSize = 0;  // orthographic size, or field of view
     float planeDistance = 0;
     // The scaler's settings (the default scaler's when it has none or it is off).
