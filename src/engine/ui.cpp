@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -108,13 +109,23 @@ Canvas* RectTransform::canvas() const { return CanvasAbove(gameObject()); }
 
 Canvas* RectTransform::DrivingCanvas() const {
   if (!gameObject()) return nullptr;
-  Canvas* c = gameObject()->FindComponent<Canvas>();
+  RefreshLinks();
+  Canvas* c = ownCanvas_;
   if (c && c->renderMode != RenderMode::WorldSpace && c->isRootCanvas()) return c;
   return nullptr;
 }
 
+void RectTransform::RefreshLinks() const {
+  // Every rect asks its parent's, up to the canvas: the links change only with the hierarchy.
+  if (linksVersion_ == HierarchyVersion()) return;
+  linksVersion_ = HierarchyVersion();
+  parentRect_ = AsRect(parent());
+  ownCanvas_ = gameObject() ? gameObject()->FindComponent<Canvas>() : nullptr;
+}
+
 Rect RectTransform::ParentRect() const {
-  if (auto* p = AsRect(parent())) return p->rect();
+  RefreshLinks();
+  if (parentRect_) return parentRect_->rect();
   return {};
 }
 
@@ -330,6 +341,10 @@ Camera* Canvas::LookUpWorldCamera() {
 Camera* Canvas::renderCamera() {
   Canvas* root = rootCanvas();
   if (root != this) return root->renderCamera();
+  return OwnCamera();
+}
+
+Camera* Canvas::OwnCamera() {
   if (renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
   if (auto* cam = worldCamera_.get()) return cam;
   // Layout asks often: look the camera up quietly, at most once a frame. The frame start
@@ -389,7 +404,8 @@ CanvasScaler* Canvas::Scaler() {
 
 Canvas::RootState Canvas::ComputeRoot() {
   RootState s;
-  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? renderCamera() : nullptr;
+  // Only a root canvas is refreshed: its camera is its own.
+  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? OwnCamera() : nullptr;
   if (cam) {
     Rect pr = cam->pixelRect();
     if (pr.width > 0 && pr.height > 0) {
@@ -429,7 +445,9 @@ Vector2 Canvas::RootSize() {
 void Canvas::RefreshRoot() {
   if (refreshing_ || !gameObject() || renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
   RootState s = ComputeRoot();
-  if (s == applied_) return;
+  // Nearly every frame nothing changed: the same bytes say so cheaper than comparing each field.
+  static_assert(sizeof(RootState) == 21 * 4, "RootState must have no padding");
+  if (std::memcmp(&s, &applied_, sizeof s) == 0 || s == applied_) return;
   refreshing_ = true;
   // Before the pose: layout queried while it is applied sees the new size.
   applied_ = s;
@@ -468,20 +486,31 @@ const std::vector<Graphic*>& Canvas::graphics() {
   rebuildId_ = ++g_rebuildCounter;
   rebuildFrame_ = Frame();
   if (!isActiveAndEnabled()) return graphics_;
+  // Which graphics the canvas holds, and in what order, changes only with the hierarchy; every
+  // pointer test asks, so the walk is kept. Culling follows alpha, which changes without the
+  // hierarchy, so it is checked on each rebuild.
+  if (candidatesVersion_ != HierarchyVersion()) {
+    candidatesVersion_ = HierarchyVersion();
+    candidates_.clear();
+    std::function<void(GameObject&, bool)> walk = [&](GameObject& go, bool self) {
+      if (!go.activeSelf() || go.IsDestroyed()) return;
+      if (!self && go.GetComponent<Canvas>()) return;  // a nested canvas draws its own
+      for (auto& c : go.components()) {
+        auto* g = detail::ComponentAs<Graphic>(c.get());
+        if (!g || g->IsDestroyed() || !g->enabled()) continue;
+        candidates_.push_back(g);
+      }
+      for (auto& ch : go.transform().children()) walk(*ch, false);
+    };
+    walk(*gameObject(), true);
+  }
   int n = 0;
-  std::function<void(GameObject&, bool)> walk = [&](GameObject& go, bool self) {
-    if (!go.activeSelf() || go.IsDestroyed()) return;
-    if (!self && go.GetComponent<Canvas>()) return;  // a nested canvas draws its own
-    for (auto& c : go.components()) {
-      auto* g = detail::ComponentAs<Graphic>(c.get());
-      if (!g || g->IsDestroyed() || !g->enabled() || g->culled()) continue;
-      g->depth_ = n++;
-      g->depthStamp_ = rebuildId_;
-      graphics_.push_back(g);
-    }
-    for (auto& ch : go.transform().children()) walk(*ch, false);
-  };
-  walk(*gameObject(), true);
+  for (Graphic* g : candidates_) {
+    if (g->culled()) continue;
+    g->depth_ = n++;
+    g->depthStamp_ = rebuildId_;
+    graphics_.push_back(g);
+  }
   return graphics_;
 }
 
@@ -552,6 +581,7 @@ UiSystem::~UiSystem() { engine_.RemoveHook(hook_); }
 void UiSystem::Add(Canvas& c) {
   Ref<Canvas> r(&c);
   if (std::find(canvases_.begin(), canvases_.end(), r) == canvases_.end()) canvases_.push_back(r);
+  liveVersion_ = 0;
 }
 
 std::vector<Canvas*> UiSystem::canvases() {
@@ -571,16 +601,23 @@ void UiSystem::CollectLive(std::vector<Canvas*>& out) {
 }
 
 void UiSystem::RefreshRoots() {
-  // Walked by index: a refresh may enable another canvas, which waits for the next frame.
-  CollectLive(live_);
-  std::vector<Canvas*> roots;
-  roots.swap(live_);
-  for (Canvas* c : roots) {
-    if (!c->isRootCanvas()) continue;
+  // Which canvases are live changes only with the hierarchy (enabling, parenting and destroying
+  // all bump its version), so the list is kept between such changes: walking every canvas each
+  // frame cost more than the refreshes themselves.
+  if (liveVersion_ != HierarchyVersion() || liveEngine_ != &Engine::Current()) {
+    CollectLive(live_);
+    liveRefs_.clear();
+    for (Canvas* c : live_) liveRefs_.emplace_back(c);
+    liveVersion_ = HierarchyVersion();
+    liveEngine_ = &Engine::Current();
+  }
+  // The frame start's list: a canvas that a refresh enables waits for the next frame.
+  for (const Ref<Canvas>& r : liveRefs_) {
+    Canvas* c = r.get();
+    if (!c || !c->isRootCanvas()) continue;
     if (c->renderMode == RenderMode::ScreenSpaceCamera) c->LookUpWorldCamera();  // logged lookup
     c->RefreshRoot();
   }
-  if (live_.empty()) live_.swap(roots);
 }
 
 // ---------------- CanvasGroup ----------------
@@ -628,7 +665,14 @@ bool CanvasGroup::Interactable(const GameObject& go) {
 
 RectTransform* Graphic::rectTransform() const { return gameObject() ? AsRect(&transform()) : nullptr; }
 
-Canvas* Graphic::canvas() const { return CanvasAbove(gameObject()); }
+Canvas* Graphic::canvas() const {
+  // Asked for every graphic a pointer test meets; the answer changes only with the hierarchy.
+  if (canvasVersion_ != HierarchyVersion()) {
+    canvasVersion_ = HierarchyVersion();
+    canvas_ = CanvasAbove(gameObject());
+  }
+  return canvas_;
+}
 
 int Graphic::depth() const {
   if (!isActiveAndEnabled()) return -1;

@@ -129,6 +129,11 @@ class RectTransform : public Transform {
   Vector2 lastLocal_{};  // local x, y last derived from or written to anchoredPosition_
   Transform* lastParent_ = nullptr;
   bool applying_ = false;
+  // The parent's RectTransform and the canvas on this object, as of `linksVersion_`.
+  void RefreshLinks() const;
+  mutable uint64_t linksVersion_ = 0;
+  mutable RectTransform* parentRect_ = nullptr;
+  mutable Canvas* ownCanvas_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -223,7 +228,7 @@ class Canvas : public ComponentT<Canvas> {
     Vector2 origin;  // bottom left of the drawing area, pixels
     Vector3 camPos;
     Quaternion camRot;
-    bool camOrtho = false;
+    int camOrtho = 0;  // an int, not a bool: the state has no padding and compares bytewise
     float camSize = 0;  // orthographic size, or field of view
     float planeDistance = 0;
     // The scaler's settings (the default scaler's when it has none or it is off).
@@ -233,9 +238,13 @@ class Canvas : public ComponentT<Canvas> {
     bool operator==(const RootState&) const = default;
   };
   RootState ComputeRoot();
+  Camera* OwnCamera();  // renderCamera() of a root canvas
   CanvasScaler* Scaler();
   Ref<Camera> worldCamera_;
   std::vector<Graphic*> graphics_;
+  // The enabled graphics on active objects below, culled or not, as of `candidatesVersion_`.
+  std::vector<Graphic*> candidates_;
+  uint64_t candidatesVersion_ = 0;
   int rebuildId_ = 0;
   int rebuildFrame_ = -1;
   RootState applied_;
@@ -270,7 +279,11 @@ class UiSystem {
   Engine& engine_;
   std::vector<Ref<Canvas>> canvases_;
   void CollectLive(std::vector<Canvas*>& out);
-  std::vector<Canvas*> live_;  // the frame start's list, kept for its room
+  std::vector<Canvas*> live_;
+  // The live canvases in the order they were enabled, as of `liveVersion_`.
+  std::vector<Ref<Canvas>> liveRefs_;
+  uint64_t liveVersion_ = 0;
+  const Engine* liveEngine_ = nullptr;
   int hook_ = 0;
 };
 
@@ -335,6 +348,8 @@ class Graphic : public Component {
   friend class Canvas;
   int depth_ = -1;
   int depthStamp_ = -1;  // rebuild id of the canvas that gave depth_
+  mutable Canvas* canvas_ = nullptr;  // canvas(), as of `canvasVersion_`
+  mutable uint64_t canvasVersion_ = 0;
 };
 
 class Image : public ComponentT<Image, Graphic> {
