@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <chrono>
 #include <cstdlib>
@@ -38,6 +39,11 @@ namespace platform {
 namespace {
 namespace fs = std::filesystem;
 
+// The write position lives in the stream's spare pointer, as a number (not read through a
+// size_t reference to a pointer, which the optimiser may assume never aliases).
+size_t WriterPosition(SDL_RWops* c) { return size_t(reinterpret_cast<uintptr_t>(c->hidden.unknown.data2)); }
+void SetWriterPosition(SDL_RWops* c, size_t p) { c->hidden.unknown.data2 = reinterpret_cast<void*>(uintptr_t(p)); }
+
 // An SDL stream that collects what is written to it in memory.
 SDL_RWops* MemoryWriter(std::string& out) {
   SDL_RWops* rw = SDL_AllocRW();
@@ -47,20 +53,21 @@ SDL_RWops* MemoryWriter(std::string& out) {
   rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
   rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
     auto& t = *static_cast<std::string*>(c->hidden.unknown.data1);
-    auto& p = reinterpret_cast<size_t&>(c->hidden.unknown.data2);
+    size_t p = WriterPosition(c);
     Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(p) : Sint64(t.size());
     if (base + offset < 0) return SDL_SetError("seek before the start");
     p = size_t(base + offset);
+    SetWriterPosition(c, p);
     return Sint64(p);
   };
   rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
   rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t num) -> size_t {
     auto& t = *static_cast<std::string*>(c->hidden.unknown.data1);
-    auto& p = reinterpret_cast<size_t&>(c->hidden.unknown.data2);
+    size_t p = WriterPosition(c);
     size_t n = size * num;
     if (t.size() < p + n) t.resize(p + n);
     t.replace(p, n, static_cast<const char*>(data), n);
-    p += n;
+    SetWriterPosition(c, p + n);
     return num;
   };
   rw->close = [](SDL_RWops* c) -> int {
