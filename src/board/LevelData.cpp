@@ -154,22 +154,9 @@ class PlainReader {
   explicit PlainReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
   bool Read(CombinedDataWrapper& out) {
-    bool maps = false, chars = false;
-    if (!Take('{')) return false;
-    do {
-      std::string_view name;
-      if (!Name(name)) return false;
-      if (name == "mapsData" && !maps) {
-        maps = true;
-        if (!Entries(out.mapsData)) return false;
-      } else if (name == "charsData" && !chars) {
-        chars = true;
-        if (!Entries(out.charsData)) return false;
-      } else {
-        return false;
-      }
-    } while (Take(','));
-    if (!Take('}') || !maps || !chars) return false;
+    if (!Members("mapsData", [&] { return Entries(out.mapsData); }, "charsData",
+                 [&] { return Entries(out.charsData); }))
+      return false;
     Space();
     return p_ == end_;
   }
@@ -201,6 +188,26 @@ class PlainReader {
     return true;
   }
   bool Name(std::string_view& s) { return String(s) && Take(':'); }
+  // An object of exactly the members `a` and `b`, each once, in either order.
+  template <class ReadA, class ReadB>
+  bool Members(std::string_view a, ReadA readA, std::string_view b, ReadB readB) {
+    bool seenA = false, seenB = false;
+    if (!Take('{')) return false;
+    do {
+      std::string_view name;
+      if (!Name(name)) return false;
+      if (name == a && !seenA) {
+        seenA = true;
+        if (!readA()) return false;
+      } else if (name == b && !seenB) {
+        seenB = true;
+        if (!readB()) return false;
+      } else {
+        return false;
+      }
+    } while (Take(','));
+    return Take('}') && seenA && seenB;
+  }
   // A whole number of at most nine digits (no fraction, no exponent, no leading zero).
   bool Int(int& v) {
     Space();
@@ -217,42 +224,15 @@ class PlainReader {
   }
   bool Coordinate(int& v) { return Int(v) && std::abs(v) <= kMaxCoordinate; }
   bool Key(engine::Vector2Int& key) {
-    bool x = false, y = false;
-    if (!Take('{')) return false;
-    do {
-      std::string_view name;
-      if (!Name(name)) return false;
-      if (name == "x" && !x) {
-        x = true;
-        if (!Coordinate(key.x)) return false;
-      } else if (name == "y" && !y) {
-        y = true;
-        if (!Coordinate(key.y)) return false;
-      } else {
-        return false;
-      }
-    } while (Take(','));
-    return Take('}') && x && y;
+    return Members("x", [&] { return Coordinate(key.x); }, "y", [&] { return Coordinate(key.y); });
   }
   bool Pair(VectorStringPair& pair) {
-    bool key = false, value = false;
-    if (!Take('{')) return false;
-    do {
-      std::string_view name;
-      if (!Name(name)) return false;
-      if (name == "key" && !key) {
-        key = true;
-        if (!Key(pair.key)) return false;
-      } else if (name == "value" && !value) {
-        value = true;
-        std::string_view v;
-        if (!String(v)) return false;
-        pair.value.assign(v);
-      } else {
-        return false;
-      }
-    } while (Take(','));
-    return Take('}') && key && value;
+    return Members("key", [&] { return Key(pair.key); }, "value", [&] {
+      std::string_view v;
+      if (!String(v)) return false;
+      pair.value.assign(v);
+      return true;
+    });
   }
   bool Data(MapDataEntry& entry) {
     if (!Take('[')) return false;
@@ -273,22 +253,9 @@ class PlainReader {
     std::unordered_map<int, size_t> levelsSeen;
     do {
       MapDataEntry entry;
-      bool level = false, data = false;
-      if (!Take('{')) return false;
-      do {
-        std::string_view name;
-        if (!Name(name)) return false;
-        if (name == "levelIndex" && !level) {
-          level = true;
-          if (!Int(entry.levelIndex)) return false;
-        } else if (name == "data" && !data) {
-          data = true;
-          if (!Data(entry)) return false;
-        } else {
-          return false;
-        }
-      } while (Take(','));
-      if (!Take('}') || !level || !data || !levelsSeen.emplace(entry.levelIndex, out.size()).second) return false;
+      if (!Members("levelIndex", [&] { return Int(entry.levelIndex); }, "data", [&] { return Data(entry); }) ||
+          !levelsSeen.emplace(entry.levelIndex, out.size()).second)
+        return false;
       out.push_back(std::move(entry));
     } while (Take(','));
     return Take(']');
