@@ -73,31 +73,44 @@
 
   function mountStore() {
     const FS = Module.FS;
+    const IDBFS = Module.IDBFS;
     FS.mkdir(DATA);
-    let idb = null;
-    try {
-      idb = window.indexedDB || null;
-    } catch (e) {
-      idb = null;
-    }
     const inMemory = (why) => {
       console.warn("hexodus: progress kept in memory only:", why);
       tell("This browser window cannot store data (private browsing?): your progress will not be kept.");
     };
-    if (!idb) {
-      inMemory("no IndexedDB");
-      return;
-    }
-    FS.mount(Module.IDBFS, {}, DATA);
     Module.addRunDependency("hexodus-store");
-    FS.syncfs(true, (err) => {
-      if (err) {
-        FS.unmount(DATA);
-        inMemory(err);
+    // The database the page's head has been opening and listing (index.html).
+    window.hexodusStore.then(({ db, entries }) => {
+      if (entries && IDBFS.DB_VERSION === db.version && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+        IDBFS.dbs[DATA] = db;
+        const listFiles = IDBFS.getRemoteSet;
+        IDBFS.getRemoteSet = (mount, done) => {
+          IDBFS.getRemoteSet = listFiles;  // later syncs list the database afresh
+          done(null, { type: "remote", db, entries });
+        };
       } else {
-        store.persistent = true;
-        watchWrites(FS);
+        db.close();  // not the layout this runtime expects: it opens (and upgrades) its own
       }
+      try {
+        FS.mount(IDBFS, {}, DATA);
+      } catch (e) {
+        inMemory(e);
+        Module.removeRunDependency("hexodus-store");
+        return;
+      }
+      FS.syncfs(true, (err) => {
+        if (err) {
+          FS.unmount(DATA);
+          inMemory(err);
+        } else {
+          store.persistent = true;
+          watchWrites(FS);
+        }
+        Module.removeRunDependency("hexodus-store");
+      });
+    }, (err) => {
+      inMemory(err || "no IndexedDB");
       Module.removeRunDependency("hexodus-store");
     });
   }
