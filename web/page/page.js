@@ -8,7 +8,9 @@
   const notice = document.getElementById("notice");
   const canvas = document.getElementById("canvas");
 
-  const store = { persistent: false, syncing: false, dirty: false, timer: 0, waiters: [], syncs: 0 };
+  // pending: the game has started on a database still being created (nothing to load from it);
+  // writes wait for it.
+  const store = { persistent: false, pending: false, syncing: false, dirty: false, timer: 0, waiters: [], syncs: 0 };
 
   // The program, being compiled since the page's head started it (index.html).
   const program = window.hexodusProgram;
@@ -39,8 +41,8 @@
   }
 
   function schedule(delay) {
-    if (!store.persistent) return;
-    if (store.syncing) {
+    if (!store.persistent && !store.pending) return;
+    if (store.syncing || store.pending) {
       store.dirty = true;
       return;
     }
@@ -79,25 +81,47 @@
       console.warn("hexodus: progress kept in memory only:", why);
       tell("This browser window cannot store data (private browsing?): your progress will not be kept.");
     };
+    let started = false;
+    const start = () => {
+      if (started) return;
+      started = true;
+      Module.removeRunDependency("hexodus-store");
+    };
     Module.addRunDependency("hexodus-store");
+    try {
+      FS.mount(IDBFS, {}, DATA);
+    } catch (e) {
+      inMemory(e);
+      start();
+      return;
+    }
     // The database the page's head has been opening and listing (index.html).
-    window.hexodusStore.then(({ db, entries }) => {
-      if (entries && IDBFS.DB_VERSION === db.version && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+    const early = window.hexodusStore;
+    early.created.then(() => {
+      if (started) return;
+      store.pending = true;
+      watchWrites(FS);
+      start();
+    });
+    early.ready.then(({ db, entries }) => {
+      if (IDBFS.DB_VERSION === db.version && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
         IDBFS.dbs[DATA] = db;
+      } else {
+        db.close();  // not the layout this runtime expects: it opens (and upgrades) its own
+        entries = null;
+      }
+      if (store.pending) {
+        store.pending = false;
+        store.persistent = true;
+        if (store.dirty || store.waiters.length) schedule(0);
+        return;
+      }
+      if (entries) {
         const listFiles = IDBFS.getRemoteSet;
         IDBFS.getRemoteSet = (mount, done) => {
           IDBFS.getRemoteSet = listFiles;  // later syncs list the database afresh
           done(null, { type: "remote", db, entries });
         };
-      } else {
-        db.close();  // not the layout this runtime expects: it opens (and upgrades) its own
-      }
-      try {
-        FS.mount(IDBFS, {}, DATA);
-      } catch (e) {
-        inMemory(e);
-        Module.removeRunDependency("hexodus-store");
-        return;
       }
       FS.syncfs(true, (err) => {
         if (err) {
@@ -107,11 +131,18 @@
           store.persistent = true;
           watchWrites(FS);
         }
-        Module.removeRunDependency("hexodus-store");
+        start();
       });
     }, (err) => {
+      if (store.pending) {
+        // The game already runs on the folder; it stays, in memory only.
+        store.pending = false;
+        store.waiters.splice(0).forEach((w) => w(false));
+      } else {
+        FS.unmount(DATA);
+      }
       inMemory(err || "no IndexedDB");
-      Module.removeRunDependency("hexodus-store");
+      start();
     });
   }
 
@@ -153,6 +184,7 @@
     onFirstFrame: () => {
       page.firstFrameMs = performance.now();
       status.hidden = true;
+      window.dispatchEvent(new Event("hexodus-first-frame"));
       // Only now: its install downloads every file again, which would compete with the start.
       setTimeout(registerServiceWorker, 0);
     },
@@ -179,7 +211,7 @@
     },
     // Resolves once everything written so far is in IndexedDB (true) or could not be (false).
     flush: () => new Promise((resolve) => {
-      if (!store.persistent) return resolve(false);
+      if (!store.persistent && !store.pending) return resolve(false);
       store.waiters.push(resolve);
       schedule(0);
     }),

@@ -36,9 +36,18 @@ export async function closeContext(context) {
 }
 
 // Waits for the game's first frame and returns the page's time of it (ms since navigation).
+// Told by the page's own event, not by waitForFunction: its helper script (a third of a megabyte
+// parsed on the page's main thread) would otherwise land in the middle of the start it measures.
 export async function firstFrame(page, timeout = 30000) {
-  await page.waitForFunction(() => window.hexodus && window.hexodus.firstFrameMs !== null, null, { timeout });
-  return page.evaluate(() => window.hexodus.firstFrameMs);
+  return page.evaluate((ms) => new Promise((resolve, reject) => {
+    const at = () => window.hexodus && window.hexodus.firstFrameMs;
+    if (at() != null) return resolve(at());
+    const timer = setTimeout(() => reject(new Error(`no first frame within ${ms} ms`)), ms);
+    window.addEventListener("hexodus-first-frame", () => {
+      clearTimeout(timer);
+      resolve(at());
+    }, { once: true });
+  }), timeout);
 }
 
 export async function state(page) {
