@@ -12,6 +12,11 @@
   // writes wait for it.
   const store = { persistent: false, pending: false, syncing: false, dirty: false, timer: 0, waiters: [], syncs: 0 };
 
+  // "Loading…" once this long has passed since the navigation without a frame (a phone on a slow
+  // network); a quick start never lays it out.
+  const LOADING_TEXT_AFTER_MS = 1000;
+  const loadingText = setTimeout(() => (status.hidden = false), Math.max(0, LOADING_TEXT_AFTER_MS - performance.now()));
+
   // The program, being compiled since the page's head started it (index.html).
   const program = window.hexodusProgram;
 
@@ -183,6 +188,7 @@
     // before main; the page says "Loading…" until the first frame.
     onFirstFrame: () => {
       page.firstFrameMs = performance.now();
+      clearTimeout(loadingText);
       status.hidden = true;
       window.dispatchEvent(new Event("hexodus-first-frame"));
       // Only now: its install downloads every file again, which would compete with the start.
