@@ -32,17 +32,30 @@ add_custom_command(OUTPUT "${_fonts_stamp}"
 add_custom_target(hexodus_web_fonts DEPENDS "${_fonts_stamp}")
 add_dependencies(hexodus hexodus_web_fonts)
 
+# The assets as the page packs them: the same files, JSON without its indentation (web/pack_assets.py).
+set(_assets "${CMAKE_BINARY_DIR}/assets")
+file(GLOB_RECURSE _asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/Resources/*" "${CMAKE_SOURCE_DIR}/assets/Scenes/*")
+set(_assets_stamp "${CMAKE_BINARY_DIR}/assets.stamp")
+add_custom_command(OUTPUT "${_assets_stamp}"
+  COMMAND "${HEXODUS_FONT_PYTHON}" "${CMAKE_SOURCE_DIR}/web/pack_assets.py" "${_assets}"
+          "${CMAKE_SOURCE_DIR}/assets/Resources" "${CMAKE_SOURCE_DIR}/assets/Scenes"
+          "${CMAKE_SOURCE_DIR}/assets/desktop/hexodus-64.png@desktop/hexodus-64.png"
+  COMMAND ${CMAKE_COMMAND} -E touch "${_assets_stamp}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/web/pack_assets.py" ${_asset_files} "${CMAKE_SOURCE_DIR}/assets/desktop/hexodus-64.png"
+  COMMENT "Packing the assets for the page"
+  VERBATIM)
+add_custom_target(hexodus_web_assets DEPENDS "${_assets_stamp}")
+add_dependencies(hexodus hexodus_web_assets)
+
 target_link_options(hexodus PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
   "--js-library=${CMAKE_SOURCE_DIR}/web/src/sdl_deps.js" "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['hexodus_sdl_deps']"
   "-sEXPORTED_FUNCTIONS=['_main','_hexodus_state_json','_hexodus_char_point']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','MEMFS','ccall','UTF8ToString','addRunDependency','removeRunDependency']"
-  "--preload-file=${CMAKE_SOURCE_DIR}/assets/Resources@/assets/Resources"
-  "--preload-file=${CMAKE_SOURCE_DIR}/assets/Scenes@/assets/Scenes"
-  "--preload-file=${CMAKE_SOURCE_DIR}/assets/desktop/hexodus-64.png@/assets/desktop/hexodus-64.png"
+  "--preload-file=${_assets}@/assets"
   "--preload-file=${_fonts}@/fonts")
-set_property(TARGET hexodus APPEND PROPERTY LINK_DEPENDS "${_fonts_stamp}"
+set_property(TARGET hexodus APPEND PROPERTY LINK_DEPENDS "${_fonts_stamp}" "${_assets_stamp}"
                                                        "${CMAKE_SOURCE_DIR}/web/src/sdl_deps.js")
 
 # The page beside the program, copied on every build: an edit of the page alone relinks nothing.
