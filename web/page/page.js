@@ -186,6 +186,8 @@
     printErr: (t) => (/^\[[WE]\]/.test(t) ? console.warn(t) : keep(t)),
     // No setStatus: with it the runtime waits a timer's turn (and a repaint of the loading text)
     // before main; the page says "Loading…" until the first frame.
+    // Just before the game's main(): what the page's loading costs, apart from the game's own start.
+    onRuntimeInitialized: () => (page.mainMs = performance.now()),
     onFirstFrame: () => {
       page.firstFrameMs = performance.now();
       clearTimeout(loadingText);
@@ -202,6 +204,7 @@
 
   // What the browser tests (and the curious) can reach.
   const page = (window.hexodus = {
+    mainMs: null,
     firstFrameMs: null,
     log,
     get persistent() { return store.persistent; },
