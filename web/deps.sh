@@ -77,8 +77,11 @@ cm() { # emcmake cmake for one library: cm SRC NAME options...
 
 # The game draws with SDL's software renderer into the canvas and reads no joysticks: no GL
 # renderer (its shaders alone are a tenth of the data), no joystick, haptic or sensor code.
+# SDL's own text conversion (UTF-8, UTF-16, UTF-32, Latin-1: all SDL converts for the game)
+# instead of the C library's iconv, whose Chinese, Japanese and Korean code tables made up a
+# fifth of the program's data.
 cm "$(srcdir libsdl2)" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF \
-  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF
+  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_SYSTEM_ICONV=OFF
 cm "$(srcdir freetype)" freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 cm "$(srcdir libsdl2-ttf)" sdl2_ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
