@@ -96,10 +96,14 @@ void Engine::RemoveHook(int id) {
   auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const auto& h) { return h->id == id; });
   if (it == hooks_.end()) return;
   (*it)->removed = true;
+  hookRemoved_ = true;
   if (tickDepth_ == 0) EraseRemovedHooks();
 }
 
 void Engine::EraseRemovedHooks() {
+  // Nearly every frame ends with nothing to erase: the flag spares a walk of every hook.
+  if (!hookRemoved_) return;
+  hookRemoved_ = false;
   std::erase_if(hooks_, [](const std::unique_ptr<Hook>& h) { return h->removed; });
 }
 

@@ -217,6 +217,7 @@ class Engine {
   std::vector<std::unique_ptr<Hook>> hooks_;
   std::vector<Hook*> runScratch_;
   int tickDepth_ = 0;
+  bool hookRemoved_ = false;  // a hook is marked removed and still in hooks_
   void EraseRemovedHooks();
   int nextHookId_ = 0;
   Time time_;
