@@ -108,6 +108,13 @@ class StateTable {
 class StateCodec {
  public:
   static constexpr size_t kWholeBoardTiles = 64;
+  static_assert(kWholeBoardTiles < 256, "the tile counts of a whole-board key are summed in bytes");
+  static constexpr uint64_t kHigh = 0x8080808080808080ull;
+  // The high bit of each byte of `w` that is not zero, the rest clear (no carry crosses a byte).
+  static uint64_t NonZeroBytes(uint64_t w) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return (((w & kLow7) + kLow7) | w) & kHigh;
+  }
 
   explicit StateCodec(const SimState& start)
       : base_(start.cells), wide_(start.cells.size() > 256), whole_(start.cells.size() <= kWholeBoardTiles) {
@@ -130,14 +137,34 @@ class StateCodec {
     const size_t n = base_.size();
     const uint8_t* cells = s.cells.data();
     if (whole_) {
-      int chars = 0, freeReds = 0;
-      for (size_t i = 0; i < n; ++i) {
-        chars += cells[i] != 0;
-        freeReds += FreeRed(cells[i]);
+      // Characters and free reds are counted eight tiles a word: each byte lane of the sums
+      // gathers one bit per word, and one multiply adds the lanes up (at most 64 tiles).
+      uint64_t charLanes = 0, redLanes = 0;
+      auto count = [&](uint64_t w) {
+        charLanes += NonZeroBytes(w) >> 7;
+        // A free red's byte, masked to type and rider, is Red: zero after the xor. A byte past
+        // the board is 0, which the xor makes non-zero, so it is never counted.
+        redLanes += (~NonZeroBytes((w & 0x4747474747474747ull) ^ 0x0202020202020202ull) & kHigh) >> 7;
+      };
+      // The board goes into the key on the way, first, so that the hash's first words are
+      // read from one copy. The last word is filled up with zeros: the key has room for it.
+      uint8_t* k = key_.data();
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, cells + i, 8);
+        std::memcpy(k + i, &w, 8);
+        count(w);
       }
+      if (i < n) {
+        uint64_t w = 0;
+        std::memcpy(&w, cells + i, n - i);
+        std::memcpy(k + i, &w, 8);
+        count(w);
+      }
+      const int chars = int((charLanes * 0x0101010101010101ull) >> 56);
+      const int freeReds = int((redLanes * 0x0101010101010101ull) >> 56);
       bound = std::max(0, chars - s.clears - freeReds);
-      // The board first, so that the hash's first words are read from one copy.
-      if (n) std::memcpy(key_.data(), cells, n);  // a board without tiles has no cells at all
       key_[n] = uint8_t(std::clamp(s.rotates, 0, 255));
       key_[n + 1] = uint8_t(std::clamp(s.clears, 0, 255));  // the padding after it stays 0
       return key_.size();

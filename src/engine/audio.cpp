@@ -224,13 +224,13 @@ void Audio::Track(AudioSource& s) {
 float Audio::EffectiveVolume(const AudioSource& s) const { return s.mute() ? 0.0f : s.volume() * masterVolume_; }
 
 void Audio::Advance() {
-  float dt = engine_.time().unscaledDeltaTime;
-  auto list = playing_;
-  playing_.clear();
-  for (auto& r : list) {
+  const float dt = engine_.time().unscaledDeltaTime;
+  // In place, without a copy of the list each frame: a source's step calls nothing that could
+  // add to the list or take from it.
+  std::erase_if(playing_, [dt](const Ref<AudioSource>& r) {
     AudioSource* s = r.get();
-    if (s && s->Advance(dt)) playing_.push_back(r);
-  }
+    return !(s && s->Advance(dt));
+  });
 }
 
 // ---------------- AudioSource ----------------

@@ -108,9 +108,9 @@ struct CameraCache {
 CameraCache& Cameras() {
   static CameraCache cache;
   Engine& e = Engine::Current();
-  if (cache.engine == &e && cache.version == HierarchyVersion()) return cache;
+  if (cache.engine == &e && cache.version == CamerasVersion()) return cache;
   cache.engine = &e;
-  cache.version = HierarchyVersion();
+  cache.version = CamerasVersion();
   cache.live.clear();
   cache.main = {};
   e.ForEachObject(

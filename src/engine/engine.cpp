@@ -59,6 +59,8 @@ Engine::~Engine() {
   dontDestroy_.reset();
   hooks_.clear();
   runScratch_.clear();
+  runList_.clear();
+  ++hooksVersion_;
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   // Later types last in, first out; those still here stay reachable while the others go.
   for (size_t i = services_.size(); i-- > 0;) services_[i].reset();
@@ -89,6 +91,7 @@ int Engine::AddHook(int order, std::function<void()> fn) {
   auto it = std::upper_bound(hooks_.begin(), hooks_.end(), order,
                              [](int o, const std::unique_ptr<Hook>& b) { return o < b->order; });
   hooks_.insert(it, std::move(h));
+  ++hooksVersion_;
   return id;
 }
 
@@ -96,11 +99,16 @@ void Engine::RemoveHook(int id) {
   auto it = std::find_if(hooks_.begin(), hooks_.end(), [&](const auto& h) { return h->id == id; });
   if (it == hooks_.end()) return;
   (*it)->removed = true;
+  hookRemoved_ = true;
   if (tickDepth_ == 0) EraseRemovedHooks();
 }
 
 void Engine::EraseRemovedHooks() {
+  // Nearly every frame ends with nothing to erase: the flag spares a walk of every hook.
+  if (!hookRemoved_) return;
+  hookRemoved_ = false;
   std::erase_if(hooks_, [](const std::unique_ptr<Hook>& h) { return h->removed; });
+  ++hooksVersion_;
 }
 
 void Engine::Tick(float dt) {
@@ -115,18 +123,33 @@ void Engine::Tick(float dt) {
   time_.frameCount++;
   // This frame's hooks are those there now: a service created mid-frame (first tween made in
   // LateUpdate, say) inserts its hook in phase order, and it runs from the next tick on.
-  // Removed ones are skipped at once.
-  std::vector<Hook*> run;
-  run.swap(runScratch_);
-  run.clear();
-  for (auto& h : hooks_)
-    if (!h->removed) run.push_back(h.get());
-  for (Hook* h : run) {
-    if (h->removed || !h->fn) continue;
-    Guard("frame hook", [&] { h->fn(); });
+  // Removed ones are skipped at once. Hooks are erased only between ticks, and every change to
+  // the list bumps its version, so the outermost tick's list is the same as a fresh one.
+  auto runAll = [](const std::vector<Hook*>& run) {
+    for (Hook* h : run) {
+      if (h->removed || !h->fn) continue;
+      Guard("frame hook", [&] { h->fn(); });
+    }
+  };
+  auto collect = [this](std::vector<Hook*>& run) {
+    run.clear();
+    for (auto& h : hooks_)
+      if (!h->removed) run.push_back(h.get());
+  };
+  if (tickDepth_ == 1) {
+    if (runListVersion_ != hooksVersion_) {
+      collect(runList_);
+      runListVersion_ = hooksVersion_;
+    }
+    runAll(runList_);
+  } else {
+    std::vector<Hook*> run;
+    run.swap(runScratch_);
+    collect(run);
+    runAll(run);
+    run.clear();
+    if (runScratch_.capacity() < run.capacity()) runScratch_.swap(run);
   }
-  run.clear();
-  if (runScratch_.capacity() < run.capacity()) runScratch_.swap(run);
   if (--tickDepth_ == 0) EraseRemovedHooks();
   inTick_ = false;
 }

@@ -216,7 +216,12 @@ class Engine {
   // stay good while hooks are added; removed ones are erased only when no tick is running.
   std::vector<std::unique_ptr<Hook>> hooks_;
   std::vector<Hook*> runScratch_;
+  // The outermost tick's list, kept until a hook is added or erased (`hooksVersion_`); a tick
+  // inside a hook takes its own copy in `runScratch_`.
+  std::vector<Hook*> runList_;
+  uint64_t hooksVersion_ = 1, runListVersion_ = 0;
   int tickDepth_ = 0;
+  bool hookRemoved_ = false;  // a hook is marked removed and still in hooks_
   void EraseRemovedHooks();
   int nextHookId_ = 0;
   Time time_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace engine {
 
@@ -101,14 +102,41 @@ bool Component::MayUpdate() const {
   return !(noUpdate_ && noLateUpdate_);
 }
 
+namespace {
+constexpr unsigned kHasCamera = 1, kHasCollider = 2;
+
+unsigned Kinds(const Component& c) {
+  Component* p = const_cast<Component*>(&c);
+  return (detail::ComponentAs<Camera>(p) ? kHasCamera : 0u) | (detail::ComponentAs<Collider>(p) ? kHasCollider : 0u);
+}
+
+// Which of cameras and colliders the subtree holds; the walk stops once it has found both.
+unsigned SubtreeKinds(const GameObject& go, unsigned found = 0) {
+  const auto& comps = go.components();
+  for (size_t i = 1; i < comps.size() && found != (kHasCamera | kHasCollider); ++i) found |= Kinds(*comps[i]);
+  for (auto& ch : go.transform().children()) {
+    if (found == (kHasCamera | kHasCollider)) break;
+    found = SubtreeKinds(*ch, found);
+  }
+  return found;
+}
+
+void BumpKinds(unsigned kinds) {
+  if (kinds & kHasCamera) ++g_camerasVersion;
+  if (kinds & kHasCollider) ++g_collidersVersion;
+}
+}  // namespace
+
 void HierarchyChanged(const GameObject& go) {
   ++g_hierarchyVersion;
   if (SubtreeMayUpdate(go)) ++g_updatersVersion;
+  BumpKinds(SubtreeKinds(go));
 }
 
 void HierarchyChanged(const Component& c) {
   ++g_hierarchyVersion;
   if (c.MayUpdate()) ++g_updatersVersion;
+  BumpKinds(Kinds(c));
 }
 
 void Component::SetEnabled(bool on) {

@@ -37,9 +37,18 @@ inline uint64_t HierarchyVersion() { return g_hierarchyVersion; }
 // or LateUpdate, and walking the whole scene again for them is what made big boards slow.
 inline uint64_t g_updatersVersion = 1;
 inline uint64_t UpdatersVersion() { return g_updatersVersion; }
+// Likewise the part that can touch which cameras and which colliders are live, their order
+// and the cameras' tags: a tap looks for the main camera and casts rays right after the board
+// has switched things that hold neither.
+inline uint64_t g_camerasVersion = 1;
+inline uint64_t CamerasVersion() { return g_camerasVersion; }
+inline uint64_t g_collidersVersion = 1;
+inline uint64_t CollidersVersion() { return g_collidersVersion; }
 inline void HierarchyChanged() {
   ++g_hierarchyVersion;
   ++g_updatersVersion;
+  ++g_camerasVersion;
+  ++g_collidersVersion;
 }
 // A change confined to `go` and its descendants, or to one component.
 void HierarchyChanged(const GameObject& go);
@@ -374,7 +383,9 @@ class GameObject : public Object {
   const std::string& tag() const { return tag_; }
   void SetTag(const std::string& t) {
     tag_ = t;
-    ++g_hierarchyVersion;  // the main camera is found by tag; update lists do not care
+    // The main camera is found by tag; update lists do not care.
+    ++g_hierarchyVersion;
+    ++g_camerasVersion;
   }
 
   // True for objects that belong to a loaded scene (not templates).

@@ -228,9 +228,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& rayIn, float maxDistance,
   static const Engine* cachedEngine = nullptr;
   static uint64_t cachedVersion = 0;
   static std::vector<Collider*> colliders;
-  if (cachedEngine != &Engine::Current() || cachedVersion != HierarchyVersion()) {
+  if (cachedEngine != &Engine::Current() || cachedVersion != CollidersVersion()) {
     cachedEngine = &Engine::Current();
-    cachedVersion = HierarchyVersion();
+    cachedVersion = CollidersVersion();
     colliders.clear();
     Engine::Current().ForEachObject(
         [&](GameObject& g) {

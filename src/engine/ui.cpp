@@ -393,21 +393,19 @@ int Canvas::effectiveSortingLayer() const {
   return p ? p->effectiveSortingLayer() : sortingLayer;
 }
 
-CanvasScaler* Canvas::Scaler() {
-  if (scalerVersion_ != HierarchyVersion()) {
-    scalerVersion_ = HierarchyVersion();
-    CanvasScaler* found = gameObject()->FindComponent<CanvasScaler>();
-    if (found != scaler_.get()) scaler_ = found ? Ref<CanvasScaler>(found) : Ref<CanvasScaler>();
-  }
+CanvasScaler* Canvas::FindScaler() {
+  scalerVersion_ = HierarchyVersion();
+  CanvasScaler* found = gameObject()->FindComponent<CanvasScaler>();
+  if (found != scaler_.get()) scaler_ = found ? Ref<CanvasScaler>(found) : Ref<CanvasScaler>();
   return scaler_.get();
 }
 
-Canvas::RootState Canvas::ComputeRoot() {
+Canvas::RootState Canvas::ComputeRoot(const Screen& screen, Camera* cam) {
   RootState s;
-  // Only a root canvas is refreshed: its camera is its own.
-  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? OwnCamera() : nullptr;
+  const float w = float(screen.width()), h = float(screen.height());
   if (cam) {
-    Rect pr = cam->pixelRect();
+    const Rect& vr = cam->rect;  // pixelRect() on `screen`, without looking the screen up again
+    const Rect pr{vr.x * w, vr.y * h, vr.width * w, vr.height * h};
     if (pr.width > 0 && pr.height > 0) {
       s.mode = int(RenderMode::ScreenSpaceCamera);
       s.pixels = {pr.width, pr.height};
@@ -421,9 +419,8 @@ Canvas::RootState Canvas::ComputeRoot() {
     }
   }
   if (s.mode < 0) {
-    auto& screen = Engine::Current().Get<Screen>();
     s.mode = int(RenderMode::ScreenSpaceOverlay);
-    s.pixels = {float(screen.width()), float(screen.height())};
+    s.pixels = {w, h};
   }
   static const CanvasScaler defaults;
   const CanvasScaler* sc = Scaler();
@@ -444,10 +441,42 @@ Vector2 Canvas::RootSize() {
 
 void Canvas::RefreshRoot() {
   if (refreshing_ || !gameObject() || renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
-  RootState s = ComputeRoot();
+  // Only a root canvas is refreshed: its camera is its own.
+  ApplyRoot(ComputeRoot(Engine::Current().Get<Screen>(),
+                        renderMode == RenderMode::ScreenSpaceCamera ? OwnCamera() : nullptr));
+}
+
+void Canvas::RefreshRootAtFrameStart(const Screen& screen) {
+  if (refreshing_ || !gameObject() || renderMode == RenderMode::WorldSpace) return;
+  Camera* cam = nullptr;
+  if (renderMode == RenderMode::ScreenSpaceCamera) {
+    // The logged lookup; a camera it cannot find is not looked for again quietly this frame,
+    // as the layout's own lookup (OwnCamera) would have done right after it.
+    cam = worldCamera_.get();
+    if (!cam) cam = LookUpWorldCamera();
+    if (!cam) quietLookupFrame_ = Frame();
+  }
+  ApplyRoot(ComputeRoot(screen, cam));
+}
+
+void Canvas::ApplyRoot(const RootState& s) {
   // Nearly every frame nothing changed: the same bytes say so cheaper than comparing each field.
+  // Compared a word at a time inline: the call to memcmp cost more than the compare.
   static_assert(sizeof(RootState) == 21 * 4, "RootState must have no padding");
-  if (std::memcmp(&s, &applied_, sizeof s) == 0 || s == applied_) return;
+  const auto* a = reinterpret_cast<const unsigned char*>(&s);
+  const auto* b = reinterpret_cast<const unsigned char*>(&applied_);
+  uint64_t diff = 0;
+  for (size_t i = 0; i + 8 <= sizeof s; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    diff |= x ^ y;
+  }
+  uint32_t x, y;
+  std::memcpy(&x, a + sizeof s - 4, 4);
+  std::memcpy(&y, b + sizeof s - 4, 4);
+  diff |= x ^ y;
+  if (diff == 0 || s == applied_) return;
   refreshing_ = true;
   // Before the pose: layout queried while it is applied sees the new size.
   applied_ = s;
@@ -612,11 +641,11 @@ void UiSystem::RefreshRoots() {
     liveEngine_ = &Engine::Current();
   }
   // The frame start's list: a canvas that a refresh enables waits for the next frame.
+  const Screen& screen = Engine::Current().Get<Screen>();
   for (const Ref<Canvas>& r : liveRefs_) {
     Canvas* c = r.get();
     if (!c || !c->isRootCanvas()) continue;
-    if (c->renderMode == RenderMode::ScreenSpaceCamera) c->LookUpWorldCamera();  // logged lookup
-    c->RefreshRoot();
+    c->RefreshRootAtFrameStart(screen);
   }
 }
 

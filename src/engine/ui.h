@@ -28,6 +28,7 @@
 namespace engine {
 
 class Engine;
+class Screen;
 class Resources;
 class FieldReader;
 class Canvas;
@@ -237,9 +238,16 @@ class Canvas : public ComponentT<Canvas> {
     float match = 0, constantScale = 0;
     bool operator==(const RootState&) const = default;
   };
-  RootState ComputeRoot();
+  RootState ComputeRoot(const Screen& screen, Camera* cam);
+  // Re-applies the pose and layout when `s` differs from what was applied last.
+  void ApplyRoot(const RootState& s);
+  // RefreshRoot() of a root canvas, as the frame start does it for every one.
+  void RefreshRootAtFrameStart(const Screen& screen);
+  friend class UiSystem;
   Camera* OwnCamera();  // renderCamera() of a root canvas
-  CanvasScaler* Scaler();
+  // The scaler is asked for at every frame start: the kept answer is looked at inline.
+  CanvasScaler* Scaler() { return scalerVersion_ == HierarchyVersion() ? scaler_.get() : FindScaler(); }
+  CanvasScaler* FindScaler();
   Ref<Camera> worldCamera_;
   std::vector<Graphic*> graphics_;
   // The enabled graphics on active objects below, culled or not, as of `candidatesVersion_`.

@@ -123,7 +123,11 @@ float KeepBoardClear::ClearLine() const {
 
 void BoardFraming::Check() {
   const LevelView* view = MapViewMgr::Instance().curLevelView.get();
-  engine::Camera* cam = gameObject()->FindComponent<engine::Camera>();
+  if (cameraVersion_ != engine::CamerasVersion()) {
+    cameraVersion_ = engine::CamerasVersion();
+    camera_ = gameObject()->FindComponent<engine::Camera>();
+  }
+  engine::Camera* cam = camera_;
   if (!view || !view->ItemGO || !cam) return;
   // By the level object's id, never reused, not by the view's address, which a later level's
   // view may be given.

@@ -52,6 +52,10 @@ class BoardFraming : public engine::ComponentT<BoardFraming> {
   int framedWidth_ = 0, framedHeight_ = 0;
   float framedFov_ = 0;
   int hookBefore_ = -1, hookAfter_ = -1;
+  // The camera on this object, looked for again only after cameras have changed: the check
+  // runs twice a frame.
+  engine::Camera* camera_ = nullptr;
+  uint64_t cameraVersion_ = 0;
 };
 
 // Marks a piece of UI in the lower half of the screen that the board is framed clear of while it
