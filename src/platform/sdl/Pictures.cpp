@@ -21,8 +21,8 @@ Premul Load(const Uint32* row, int x) {
 
 Uint32 Store(Premul c) {
   if (c.a <= 0) return 0;
-  auto ch = [&](float v) { return Uint32(std::clamp(std::lround(v / c.a), 0L, 255L)); };
-  return Uint32(std::clamp(std::lround(c.a * 255.0f), 0L, 255L)) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+  auto ch = [&](float v) { return Uint32(std::clamp(RoundHalfAway(v / c.a), 0L, 255L)); };
+  return Uint32(std::clamp(RoundHalfAway(c.a * 255.0f), 0L, 255L)) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
 }  // namespace
 

@@ -348,9 +348,9 @@ void Over(SDL_Surface* dst, SDL_Surface* glyphs, int x, int y, Color colour) {
       float oa = sa + da * (1 - sa);
       auto mix = [&](float s, int shift) {
         float dc = float((d >> shift) & 255);
-        return Uint32(std::lround((s * sa + dc * da * (1 - sa)) / oa));
+        return Uint32(RoundHalfAway((s * sa + dc * da * (1 - sa)) / oa));
       };
-      row[tx] = Uint32(std::lround(oa * 255)) << 24 | mix(cr, 16) << 16 | mix(cg, 8) << 8 | mix(cb, 0);
+      row[tx] = Uint32(RoundHalfAway(oa * 255)) << 24 | mix(cr, 16) << 16 | mix(cg, 8) << 8 | mix(cb, 0);
     }
   }
 }
