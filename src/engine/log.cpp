@@ -70,8 +70,16 @@ void RotatingFileSink::Write(const LogLine& line) {
     if (!file_) return;
   }
   std::fwrite(text.data(), 1, text.size(), file_);
+#ifndef __EMSCRIPTEN__
   std::fflush(file_);
+#endif
   size_ += long(text.size());
+}
+// In a browser the file lives in memory until the page copies the data folder to IndexedDB,
+// which it does between frames: lines flushed once a frame are all in any copy, and start-up's
+// hundred lines do not each take a trip through the page's file system.
+void RotatingFileSink::Flush() {
+  if (file_) std::fflush(file_);
 }
 
 bool CaptureSink::Contains(std::string_view text) const {
@@ -166,6 +174,16 @@ void Log::Write(LogLevel level, std::string_view text) {
   LogLine line{level, Printable(text)};
   if (watcher) watcher->Write(line);
   for (auto& sink : sinks) sink->Write(line);
+}
+
+void Log::Flush() {
+  std::vector<std::shared_ptr<LogSink>> sinks;
+  {
+    auto& s = state();
+    std::lock_guard<std::mutex> g(s.mu);
+    sinks = s.sinks;
+  }
+  for (auto& sink : sinks) sink->Flush();
 }
 
 void Log::SetEnabled(bool on) {

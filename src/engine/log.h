@@ -26,6 +26,8 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void Write(const LogLine& line) = 0;
+  // Writes out what the sink still holds back (see RotatingFileSink).
+  virtual void Flush() {}
 };
 
 // Writes "[I] text" / "[W] text" / "[E] text" to stderr.
@@ -51,12 +53,14 @@ class FileSink : public LogSink {
 
 // A file that is kept to about `maxBytes`: when a line would take it past that, the file is
 // renamed to PATH.1 (replacing the older one) and a new one is started, so two are kept.
+// Flushed after each line, so a crash keeps them; in a browser once a frame instead (Flush).
 class RotatingFileSink : public LogSink {
  public:
   RotatingFileSink(std::string path, long maxBytes);
   ~RotatingFileSink() override;
   bool ok() const { return file_ != nullptr; }
   void Write(const LogLine& line) override;
+  void Flush() override;
 
  private:
   std::string path_;
@@ -97,6 +101,8 @@ class Log {
   static void ErrorF(fmt::format_string<A...> f, A&&... a) { Error(fmt::format(f, std::forward<A>(a)...)); }
 
   static void Write(LogLevel level, std::string_view text);
+  // Every sink writes out what it holds back; the browser's frame loop calls it after each frame.
+  static void Flush();
 
   // Global switch: when off, no line reaches any sink.
   static void SetEnabled(bool on);

@@ -109,19 +109,22 @@ Read ReadInside(const fs::path& resolvedRoot, const fs::path& file, std::string&
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return Read::Missing;
   if (!Paths::IsInsideResolved(resolvedRoot, file)) return Read::Outside;
+  return ReadWholeFile(file, out) ? Read::Ok : Read::Missing;
+}
+}  // namespace
+
+bool ReadWholeFile(const fs::path& file, std::string& out) {
+  out.clear();
   std::ifstream in(file, std::ios::binary);
-  if (!in) return Read::Missing;
-  // In blocks, not through a string stream: that copies byte by byte, which the browser build
-  // feels at start-up.
+  if (!in) return false;
   char block[64 * 1024];
   while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
   if (in.bad()) {
     out.clear();
-    return Read::Missing;
+    return false;
   }
-  return Read::Ok;
+  return true;
 }
-}  // namespace
 
 bool Resources::ReadFile(const fs::path& file, std::string& out) {
   Read r = ReadInside(ResolvedRoot(), file, out);

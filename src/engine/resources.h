@@ -31,6 +31,10 @@ namespace engine {
 
 class Engine;
 
+// The whole of `file` in `out`, read in blocks: a stream copied byte by byte is what the
+// browser build feels at start-up. False (and `out` empty) when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
+
 struct TextAsset {
   std::string name;  // file name without extension
   std::string text;

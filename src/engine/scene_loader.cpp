@@ -1,8 +1,5 @@
 #include "engine/scene_loader.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/engine.h"
 #include "engine/paths.h"
 #include "engine/prefab.h"
@@ -31,16 +28,14 @@ bool SceneLoader::Read(const std::string& name, std::vector<std::shared_ptr<Game
     Log::Error(fmt::format("Scene \"{}\" refused: the name leaves the scenes folder", name));
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!fs::is_regular_file(file, ec) || !in) {
+  std::string text;
+  if (!fs::is_regular_file(file, ec) || !ReadWholeFile(file, text)) {
     Log::Error(fmt::format("Scene \"{}\" could not be loaded: no file {}", name, file.string()));
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
   std::string source = "Scenes/" + name + ".json";
   nlohmann::json j;
-  if (!ParseJsonLogged(ss.str(), source, j)) return false;
+  if (!ParseJsonLogged(text, source, j)) return false;
   if (!j.is_object() || !j.contains("scene") || !j.contains("objects")) {
     Log::Error(fmt::format("{}: not a scene (needs \"scene\" and \"objects\")", source));
     return false;

@@ -8,6 +8,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "engine/log.h"
 #endif
 
 namespace platform {
@@ -29,7 +31,10 @@ inline void RunFrames(std::function<bool()> frame) {
   current = std::move(frame);
   emscripten_set_main_loop(
       [] {
-        if (!current()) emscripten_cancel_main_loop();
+        bool more = current();
+        // The frame's log lines, before the page next copies the files to IndexedDB.
+        engine::Log::Flush();
+        if (!more) emscripten_cancel_main_loop();
       },
       0, false);
 #else

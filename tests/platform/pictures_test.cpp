@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/sdl/Pictures.h"
@@ -45,6 +46,14 @@ TEST(PictureCache, KeepsWithinItsByteBudgetButNeverDropsWhatThisFrameUses) {
   }
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(target);
+}
+
+// The pixel loops' rounding must give what std::lround gives: halves away from zero, and the
+// float just below a half rounding down (adding 0.5 in float would carry it up).
+TEST(PictureRounding, MatchesLroundOnHalvesAndTheirNeighbours) {
+  for (float v : {0.0f, -0.0f, 0.5f, 1.5f, 2.5f, 254.5f, 255.49998f, -0.5f, -2.5f, 1e7f + 1.0f, 8388609.0f, 3e9f / 2})
+    for (float x : {std::nextafter(v, -1e30f), v, std::nextafter(v, 1e30f)})
+      EXPECT_EQ(platform::RoundHalfAway(x), std::lround(x)) << x;
 }
 
 }  // namespace pictures_test

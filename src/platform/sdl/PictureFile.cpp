@@ -2,10 +2,8 @@
 
 #include <SDL_image.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/image_info.h"
+#include "engine/resources.h"
 
 namespace platform {
 
@@ -23,12 +21,11 @@ SDL_Surface* DecodePicture(std::string_view bytes) {
 }
 
 SDL_Surface* LoadPicture(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!engine::ReadWholeFile(file, bytes)) {
     SDL_SetError("cannot read the file");
     return nullptr;
   }
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return DecodePicture(bytes);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/Pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -13,16 +14,26 @@ struct Premul {
   float a = 0, r = 0, g = 0, b = 0;
 };
 
-Premul Load(const Uint32* row, int x) {
+// float(a) / 255 for each alpha, looked up rather than divided for every pixel read.
+const std::array<float, 256>& AlphaFractions() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = float(i) / 255.0f;
+    return t;
+  }();
+  return table;
+}
+
+Premul Load(const Uint32* row, int x, const std::array<float, 256>& fraction) {
   Uint32 p = row[x];
-  float a = float(p >> 24) / 255.0f;
+  float a = fraction[p >> 24];
   return {a, float((p >> 16) & 255) * a, float((p >> 8) & 255) * a, float(p & 255) * a};
 }
 
 Uint32 Store(Premul c) {
   if (c.a <= 0) return 0;
-  auto ch = [&](float v) { return Uint32(std::clamp(std::lround(v / c.a), 0L, 255L)); };
-  return Uint32(std::clamp(std::lround(c.a * 255.0f), 0L, 255L)) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
+  auto ch = [&](float v) { return Uint32(std::clamp(RoundHalfAway(v / c.a), 0L, 255L)); };
+  return Uint32(std::clamp(RoundHalfAway(c.a * 255.0f), 0L, 255L)) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
 }  // namespace
 
@@ -41,45 +52,85 @@ SDL_Surface* Resample(SDL_Surface* src, const SDL_Rect& from, int w, int h) {
   SDL_LockSurface(in);
   SDL_LockSurface(out);
   const float sx = float(from.w) / float(w), sy = float(from.h) / float(h);
+  const auto& fraction = AlphaFractions();
   auto row = [&](int y) { return static_cast<const Uint32*>(in->pixels) + size_t(y) * size_t(in->pitch / 4); };
-  for (int j = 0; j < h; ++j) {
-    Uint32* dst = static_cast<Uint32*>(out->pixels) + size_t(j) * size_t(out->pitch / 4);
+  auto dstRow = [&](int j) { return static_cast<Uint32*>(out->pixels) + size_t(j) * size_t(out->pitch / 4); };
+  // What depends on the column alone is worked out once per column, with the arithmetic the
+  // pixel would do: the pictures come out bit for bit the same, in far fewer steps (the browser
+  // runs this before its compiler has optimised it).
+  if (sx <= 1 && sy <= 1) {
+    // Enlarging: bilinear between the four nearest pixels.
+    struct Column {
+      int x0, x1;
+      float tx;
+    };
+    std::vector<Column> cols(static_cast<size_t>(w));
     for (int i = 0; i < w; ++i) {
-      Premul acc;
-      if (sx <= 1 && sy <= 1) {
-        // Enlarging: bilinear between the four nearest pixels.
-        float fx = std::clamp(from.x + (float(i) + 0.5f) * sx - 0.5f, float(from.x), float(from.x + from.w - 1));
-        float fy = std::clamp(from.y + (float(j) + 0.5f) * sy - 0.5f, float(from.y), float(from.y + from.h - 1));
-        int x0 = int(fx), y0 = int(fy);
-        int x1 = std::min(x0 + 1, from.x + from.w - 1), y1 = std::min(y0 + 1, from.y + from.h - 1);
-        float tx = fx - float(x0), ty = fy - float(y0);
-        Premul c00 = Load(row(y0), x0), c10 = Load(row(y0), x1), c01 = Load(row(y1), x0), c11 = Load(row(y1), x1);
+      float fx = std::clamp(from.x + (float(i) + 0.5f) * sx - 0.5f, float(from.x), float(from.x + from.w - 1));
+      int x0 = int(fx);
+      cols[size_t(i)] = {x0, std::min(x0 + 1, from.x + from.w - 1), fx - float(x0)};
+    }
+    for (int j = 0; j < h; ++j) {
+      Uint32* dst = dstRow(j);
+      float fy = std::clamp(from.y + (float(j) + 0.5f) * sy - 0.5f, float(from.y), float(from.y + from.h - 1));
+      int y0 = int(fy), y1 = std::min(y0 + 1, from.y + from.h - 1);
+      float ty = fy - float(y0);
+      const Uint32 *r0 = row(y0), *r1 = row(y1);
+      for (int i = 0; i < w; ++i) {
+        const Column& c = cols[size_t(i)];
+        float tx = c.tx;
+        Premul c00 = Load(r0, c.x0, fraction), c10 = Load(r0, c.x1, fraction), c01 = Load(r1, c.x0, fraction),
+               c11 = Load(r1, c.x1, fraction);
         auto mix = [&](float Premul::*m) {
           return (c00.*m * (1 - tx) + c10.*m * tx) * (1 - ty) + (c01.*m * (1 - tx) + c11.*m * tx) * ty;
         };
-        acc = {mix(&Premul::a), mix(&Premul::r), mix(&Premul::g), mix(&Premul::b)};
-      } else {
-        // Shrinking: the average of the source pixels the destination pixel covers.
-        float x0 = from.x + float(i) * sx, x1 = x0 + sx, y0 = from.y + float(j) * sy, y1 = y0 + sy;
+        dst[i] = Store({mix(&Premul::a), mix(&Premul::r), mix(&Premul::g), mix(&Premul::b)});
+      }
+    }
+  } else {
+    // Shrinking: the average of the source pixels the destination pixel covers, each weighted
+    // by the part of it covered (rows outside, columns inside, as the sums have always run).
+    struct Span {
+      int x;
+      float wx;
+    };
+    std::vector<Span> spans;
+    std::vector<size_t> firstSpan(static_cast<size_t>(w) + 1);
+    for (int i = 0; i < w; ++i) {
+      firstSpan[size_t(i)] = spans.size();
+      float x0 = from.x + float(i) * sx, x1 = x0 + sx;
+      for (int x = int(x0); x < int(std::ceil(x1)) && x < from.x + from.w; ++x) {
+        float wx = std::min(x1, float(x + 1)) - std::max(x0, float(x));
+        if (wx > 0) spans.push_back({x, wx});
+      }
+    }
+    firstSpan[size_t(w)] = spans.size();
+    std::vector<std::pair<const Uint32*, float>> rows;
+    for (int j = 0; j < h; ++j) {
+      Uint32* dst = dstRow(j);
+      float y0 = from.y + float(j) * sy, y1 = y0 + sy;
+      rows.clear();
+      for (int y = int(y0); y < int(std::ceil(y1)) && y < from.y + from.h; ++y) {
+        float wy = std::min(y1, float(y + 1)) - std::max(y0, float(y));
+        if (wy > 0) rows.emplace_back(row(y), wy);
+      }
+      for (int i = 0; i < w; ++i) {
+        Premul acc;
         float total = 0;
-        for (int y = int(y0); y < int(std::ceil(y1)) && y < from.y + from.h; ++y) {
-          float wy = std::min(y1, float(y + 1)) - std::max(y0, float(y));
-          if (wy <= 0) continue;
-          for (int x = int(x0); x < int(std::ceil(x1)) && x < from.x + from.w; ++x) {
-            float wx = std::min(x1, float(x + 1)) - std::max(x0, float(x));
-            if (wx <= 0) continue;
-            Premul c = Load(row(y), x);
-            float k = wx * wy;
+        const Span *first = spans.data() + firstSpan[size_t(i)], *last = spans.data() + firstSpan[size_t(i) + 1];
+        for (auto [r, wy] : rows)
+          for (const Span* sp = first; sp != last; ++sp) {
+            Premul c = Load(r, sp->x, fraction);
+            float k = sp->wx * wy;
             acc.a += c.a * k;
             acc.r += c.r * k;
             acc.g += c.g * k;
             acc.b += c.b * k;
             total += k;
           }
-        }
         if (total > 0) acc = {acc.a / total, acc.r / total, acc.g / total, acc.b / total};
+        dst[i] = Store(acc);
       }
-      dst[i] = Store(acc);
     }
   }
   SDL_UnlockSurface(out);

@@ -10,6 +10,7 @@
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/paths.h"
 #include "engine/ui_events.h"
 #include "platform/sdl/PictureFile.h"
 
@@ -54,9 +55,9 @@ SDL_Surface* UiRenderer::SpriteSurface(const engine::Sprite& s) {
   // is looked up first: resolving it asks the file system (in a page, JavaScript) at each draw.
   std::string spelt = s.file.string();
   if (auto it = spelt_.find(spelt); it != spelt_.end()) return it->second;
-  std::error_code ec;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(s.file, ec);
-  std::string key = ec ? spelt : canonical.string();
+  // Resolved as the resource reader resolves paths: in a page without a call per path element.
+  std::string key = engine::Paths::Resolve(s.file).string();
+  if (key.empty()) key = spelt;
   if (auto it = surfaces_.find(key); it != surfaces_.end()) return spelt_[spelt] = it->second;
   SDL_Surface* surf = nullptr;
   if (SDL_Surface* raw = LoadPicture(key)) {
@@ -348,9 +349,9 @@ void Over(SDL_Surface* dst, SDL_Surface* glyphs, int x, int y, Color colour) {
       float oa = sa + da * (1 - sa);
       auto mix = [&](float s, int shift) {
         float dc = float((d >> shift) & 255);
-        return Uint32(std::lround((s * sa + dc * da * (1 - sa)) / oa));
+        return Uint32(RoundHalfAway((s * sa + dc * da * (1 - sa)) / oa));
       };
-      row[tx] = Uint32(std::lround(oa * 255)) << 24 | mix(cr, 16) << 16 | mix(cg, 8) << 8 | mix(cb, 0);
+      row[tx] = Uint32(RoundHalfAway(oa * 255)) << 24 | mix(cr, 16) << 16 | mix(cg, 8) << 8 | mix(cb, 0);
     }
   }
 }
