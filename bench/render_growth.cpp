@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,74 @@ void BM_GrowthFrame(benchmark::State& state) {
   state.counters["frames"] = double(logic.size());
 }
 BENCHMARK(BM_GrowthFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The front end attached but nothing drawn between ticks: what attaching alone adds to a tick
+// (against BM_GrowthLogic), apart from what the drawing does to it (against BM_GrowthFrame).
+void BM_GrowthAttached(benchmark::State& state) {
+  const Assets& assets = BuiltAssets();
+  if (assets.dir.empty()) {
+    state.SkipWithError(assets.error.c_str());
+    return;
+  }
+  DrawnGame g;
+  if (!g.fe) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  MovingBoard board(*g.driver, assets.firstBoard + int(state.range(0)));
+  std::vector<double> logic;
+  for (auto _ : state) {
+    for (int i = 0; i < 1200; ++i) {
+      bool count = board.Step();
+      auto t0 = Clock::now();
+      g.host.engine().Tick(1.0f / 60.0f);
+      if (count) logic.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+  }
+  if (logic.empty()) {
+    state.SkipWithError("no character moved");
+    return;
+  }
+  std::sort(logic.begin(), logic.end());
+  state.counters["logic_us"] = logic[logic.size() / 2];
+  state.counters["frames"] = double(logic.size());
+}
+BENCHMARK(BM_GrowthAttached)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// No front end, but 64 MB (twice this machine's last-level cache) read between ticks, as a
+// drawn frame would sweep it: the same tick with nothing of its own left in the caches. Close
+// to BM_GrowthFrame, it says the drawn tick pays for its reach through memory, not for work
+// the drawing left it.
+void BM_GrowthColdLogic(benchmark::State& state) {
+  const Assets& assets = BuiltAssets();
+  if (assets.dir.empty()) {
+    state.SkipWithError(assets.error.c_str());
+    return;
+  }
+  BenchGame g;
+  MovingBoard board(*g.driver, assets.firstBoard + int(state.range(0)));
+  std::vector<uint8_t> sweep(size_t(64) << 20, 1);
+  uint64_t sink = 0;
+  std::vector<double> logic;
+  for (auto _ : state) {
+    for (int i = 0; i < 1200; ++i) {
+      bool count = board.Step();
+      auto t0 = Clock::now();
+      g.host.engine().Tick(1.0f / 60.0f);
+      if (count) logic.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      for (size_t k = 0; k < sweep.size(); k += 64) sink += sweep[k]++;
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  if (logic.empty()) {
+    state.SkipWithError("no character moved");
+    return;
+  }
+  std::sort(logic.begin(), logic.end());
+  state.counters["logic_us"] = logic[logic.size() / 2];
+  state.counters["frames"] = double(logic.size());
+}
+BENCHMARK(BM_GrowthColdLogic)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The game logic alone on the same boards, with no front end attached: what headless play
 // pays per frame, and a run short enough to profile.

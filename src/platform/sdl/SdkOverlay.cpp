@@ -156,7 +156,14 @@ std::string SdkOverlay::Tr(const std::string& key, const std::vector<std::string
 }
 
 void SdkOverlay::LateUpdate() {
+  // With nothing to show, now and at the last frame, there is nothing to hide or fill in either:
+  // the overlay's parts are left untouched. It runs every frame of play, between frames the
+  // renderer has drawn, so what it would read (its parts, the canvas) is far from the cache.
+  if (!source_.state && allHidden_) return;
   OverlayState st = source_.state ? source_.state() : OverlayState{};
+  const bool hidden = !st.adVisible && !st.consentVisible && !st.bannerVisible && !st.labelVisible;
+  if (hidden && allHidden_) return;
+  allHidden_ = hidden;
   if (ad_ && ad_->activeSelf() != st.adVisible) ad_->SetActive(st.adVisible);
   if (st.adVisible) {
     int left = int(std::ceil(std::max(0.0, st.adSecondsLeft)));

@@ -67,6 +67,7 @@ class SdkOverlay : public engine::ComponentT<SdkOverlay> {
   engine::Ref<engine::GameObject> ad_, consent_, banner_, fpsLabel_;
   engine::Ref<engine::Text> adTitle_, adCountdown_, fpsText_;
   bool built_ = false;
+  bool allHidden_ = false;  // the last frame showed no part of the overlay (and hid them all)
 };
 
 }  // namespace platform

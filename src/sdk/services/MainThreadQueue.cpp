@@ -19,6 +19,7 @@ void MainThreadQueue::Post(std::function<void()> fn, double delaySeconds) {
 }
 
 void MainThreadQueue::Drain() {
+  if (items_.empty()) return;  // nearly every frame: nothing more than this is read
   const double now = engine_.time().realtimeSinceStartup + 1e-9;
   const uint64_t lastSeq = seq_;
   std::vector<Item> due;
