@@ -69,18 +69,22 @@ struct Stepper {
 // source taken as opaque: that is what its blitter for this pixel format does on this kind of
 // machine. A different blitter (another processor) rounds otherwise, so the first use checks
 // the rule against SDL's own blit, and blended triangles stay SDL's when it does not hold.
+// Two channels are worked at once, each in its own half-word: a channel times `keep` stays under
+// 65536, so neither product nor its shifted quotient reaches the other channel, and a channel's
+// sum stays under 256.
 struct Blend {
-  Uint32 add[4];
+  Uint32 add;  // every channel's (source * a >> 8), in place
   Uint32 keep;
   explicit Blend(Uint32 argb) {
     Uint32 a = argb >> 24;
     keep = 255 - a;
-    for (int c = 0; c < 4; ++c) add[c] = ((c == 3 ? 255 : (argb >> (8 * c)) & 255) * a) >> 8;
+    add = 0;
+    for (int c = 0; c < 4; ++c) add |= (((c == 3 ? 255 : (argb >> (8 * c)) & 255) * a) >> 8) << (8 * c);
   }
   Uint32 Over(Uint32 d) const {
-    Uint32 out = 0;
-    for (int c = 0; c < 4; ++c) out |= (add[c] + ((((d >> (8 * c)) & 255) * keep) >> 8)) << (8 * c);
-    return out;
+    Uint32 rb = (((d & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu;
+    Uint32 ag = ((((d >> 8) & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu;
+    return add + (rb | ag << 8);
   }
 };
 
