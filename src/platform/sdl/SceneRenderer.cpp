@@ -429,7 +429,7 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
 
 void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive,
                          const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex) {
-  Tri t;
+  Tri& t = tris_.emplace_back();
   t.tier = tier_;
   t.tex = tex;
   t.corners = 3;
@@ -441,7 +441,6 @@ void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, floa
   t.v[0] = a;
   t.v[1] = b;
   t.v[2] = c;
-  tris_.push_back(t);
 }
 
 void SceneRenderer::PushPicture(float groupDepth, uint64_t group, float depth, SDL_Texture* tex, SDL_FRect r,
@@ -610,17 +609,36 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     }
 
   // Back to front within a tier: objects by their centre, faces within an object by their own depth.
-  order_.resize(tris_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const Tri &x = tris_[a], &y = tris_[b];
+  // Triangles come in runs of one object and tier: the runs are put in order first, then the
+  // triangles of runs that sort as one, which gives the order of sorting them all at once.
+  runs_.clear();
+  for (uint32_t i = 0; i < tris_.size(); ++i) {
+    const Tri& t = tris_[i];
+    if (runs_.empty() || !SameRun(tris_[runs_.back().first], t)) runs_.push_back({i, i});
+    runs_.back().end = i + 1;
+  }
+  std::sort(runs_.begin(), runs_.end(), [&](const Run& a, const Run& b) {
+    const Tri &x = tris_[a.first], &y = tris_[b.first];
     if (x.tier != y.tier) return x.tier < y.tier;
     if (x.groupDepth != y.groupDepth) return x.groupDepth > y.groupDepth;
     if (x.group != y.group) return x.group < y.group;
-    if (x.partDepth != y.partDepth) return x.partDepth > y.partDepth;
-    if (x.depth != y.depth) return x.depth > y.depth;
-    return a < b;
+    return a.first < b.first;
   });
+  order_.resize(tris_.size());
+  auto next = order_.begin();
+  for (size_t r = 0; r < runs_.size();) {
+    auto from = next;
+    size_t e = r;
+    for (; e < runs_.size() && (e == r || SameRun(tris_[runs_[e].first], tris_[runs_[r].first])); ++e)
+      for (uint32_t i = runs_[e].first; i < runs_[e].end; ++i) *next++ = i;
+    std::sort(from, next, [&](uint32_t a, uint32_t b) {
+      const Tri &x = tris_[a], &y = tris_[b];
+      if (x.partDepth != y.partDepth) return x.partDepth > y.partDepth;
+      if (x.depth != y.depth) return x.depth > y.depth;
+      return a < b;
+    });
+    r = e;
+  }
   trianglesDrawn_ = int(tris_.size());
   if (background && layer_.enabled()) {
     OpenLayered(cam, view);

@@ -107,6 +107,13 @@ class SceneRenderer {
     uint64_t hash = 0;
     SDL_Rect reach{};
   };
+  // Triangles that sort by their own depths alone: of one tier and object, at one depth.
+  static bool SameRun(const Tri& a, const Tri& b) {
+    return a.tier == b.tier && a.groupDepth == b.groupDepth && a.group == b.group;
+  }
+  struct Run {
+    uint32_t first, end;  // into tris_
+  };
   // A board piece's triangles as last drawn, and what they were drawn from: while neither the
   // camera, the light nor the piece changes, they are the same again.
   struct StillItem {
@@ -158,6 +165,7 @@ class SceneRenderer {
   int figureCount_ = 0;
   std::vector<Tri> tris_;
   std::vector<uint32_t> order_;
+  std::vector<Run> runs_;
   std::vector<Vector3> cam_;
   std::vector<SDL_FPoint> screen_;
   std::vector<uint8_t> visible_;
