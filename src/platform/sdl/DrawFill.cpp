@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,12 @@ std::vector<Output>& Outputs() {
 // ones here); farther out SDL draws them itself.
 constexpr float kReach = 4096.0f;
 
-bool SameColour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameColour(SDL_Color a, SDL_Color b) {
+  Uint32 x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 // Whether SDL's software renderer could take the two triangles for an upright rectangle and
 // fill that instead (it looks for two in a row on four corners with two x and two y values).
@@ -232,8 +238,13 @@ bool FillTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count, SDL_BlendMod
     sdlCount += n;
   };
   auto* pixels = static_cast<Uint8*>(s->pixels);
+  // Most faces differ in colour from the one before: the output's usual format is mapped here.
+  const bool argb = s->format->format == SDL_PIXELFORMAT_ARGB8888;
+  auto map = [&](SDL_Color c) {
+    return argb ? Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b : SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+  };
   SDL_Color mapped = v[0].color;
-  Uint32 colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
+  Uint32 colour = map(mapped);
   Blend over(colour);
   for (int i = 0; i + 2 < count;) {
     const SDL_Vertex* t = v + i;
@@ -250,7 +261,7 @@ bool FillTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count, SDL_BlendMod
       toSdl();
       if (!SameColour(t[0].color, mapped)) {
         mapped = t[0].color;
-        colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
+        colour = map(mapped);
         over = Blend(colour);
       }
       if (blend == SDL_BLENDMODE_NONE || over.keep == 0)  // what it blends is opaque: a copy
