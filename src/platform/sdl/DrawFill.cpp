@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,12 @@ std::vector<Output>& Outputs() {
 // ones here); farther out SDL draws them itself.
 constexpr float kReach = 4096.0f;
 
-bool SameColour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameColour(SDL_Color a, SDL_Color b) {
+  Uint32 x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 // Whether SDL's software renderer could take the two triangles for an upright rectangle and
 // fill that instead (it looks for two in a row on four corners with two x and two y values).
@@ -69,18 +75,22 @@ struct Stepper {
 // source taken as opaque: that is what its blitter for this pixel format does on this kind of
 // machine. A different blitter (another processor) rounds otherwise, so the first use checks
 // the rule against SDL's own blit, and blended triangles stay SDL's when it does not hold.
+// Two channels are worked at once, each in its own half-word: a channel times `keep` stays under
+// 65536, so neither product nor its shifted quotient reaches the other channel, and a channel's
+// sum stays under 256.
 struct Blend {
-  Uint32 add[4];
+  Uint32 add;  // every channel's (source * a >> 8), in place
   Uint32 keep;
   explicit Blend(Uint32 argb) {
     Uint32 a = argb >> 24;
     keep = 255 - a;
-    for (int c = 0; c < 4; ++c) add[c] = ((c == 3 ? 255 : (argb >> (8 * c)) & 255) * a) >> 8;
+    add = 0;
+    for (int c = 0; c < 4; ++c) add |= (((c == 3 ? 255 : (argb >> (8 * c)) & 255) * a) >> 8) << (8 * c);
   }
   Uint32 Over(Uint32 d) const {
-    Uint32 out = 0;
-    for (int c = 0; c < 4; ++c) out |= (add[c] + ((((d >> (8 * c)) & 255) * keep) >> 8)) << (8 * c);
-    return out;
+    Uint32 rb = (((d & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu;
+    Uint32 ag = ((((d >> 8) & 0x00FF00FFu) * keep) >> 8) & 0x00FF00FFu;
+    return add + (rb | ag << 8);
   }
 };
 
@@ -228,8 +238,13 @@ bool FillTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count, SDL_BlendMod
     sdlCount += n;
   };
   auto* pixels = static_cast<Uint8*>(s->pixels);
+  // Most faces differ in colour from the one before: the output's usual format is mapped here.
+  const bool argb = s->format->format == SDL_PIXELFORMAT_ARGB8888;
+  auto map = [&](SDL_Color c) {
+    return argb ? Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b : SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+  };
   SDL_Color mapped = v[0].color;
-  Uint32 colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
+  Uint32 colour = map(mapped);
   Blend over(colour);
   for (int i = 0; i + 2 < count;) {
     const SDL_Vertex* t = v + i;
@@ -246,7 +261,7 @@ bool FillTriangles(SDL_Renderer* r, const SDL_Vertex* v, int count, SDL_BlendMod
       toSdl();
       if (!SameColour(t[0].color, mapped)) {
         mapped = t[0].color;
-        colour = SDL_MapRGBA(s->format, mapped.r, mapped.g, mapped.b, mapped.a);
+        colour = map(mapped);
         over = Blend(colour);
       }
       if (blend == SDL_BLENDMODE_NONE || over.keep == 0)  // what it blends is opaque: a copy

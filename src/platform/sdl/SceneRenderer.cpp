@@ -429,7 +429,7 @@ void SceneRenderer::Shadow(const Item& it, const Projector& pj, float groupDepth
 
 void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, float depth, bool additive,
                          const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* tex) {
-  Tri t;
+  Tri& t = tris_.emplace_back();
   t.tier = tier_;
   t.tex = tex;
   t.corners = 3;
@@ -441,7 +441,6 @@ void SceneRenderer::Push(float groupDepth, uint64_t group, float partDepth, floa
   t.v[0] = a;
   t.v[1] = b;
   t.v[2] = c;
-  tris_.push_back(t);
 }
 
 void SceneRenderer::PushPicture(float groupDepth, uint64_t group, float depth, SDL_Texture* tex, SDL_FRect r,
@@ -469,7 +468,27 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
   std::unordered_map<uint64_t, float> groupDepth;
   const float left = -8, top = -8, right = float(view.outW) + 8, bottom = float(view.outH) + 8;
 
-  for (const Item& item : items_) {
+  // What every board piece's triangles depend on besides the piece: the camera, the output and
+  // the light. Floats are compared bit for bit, so equal keys give equal triangles.
+  auto put = [](std::vector<float>& key, const auto& value) {
+    static_assert(sizeof value % sizeof(float) == 0);
+    const size_t at = key.size();
+    key.resize(at + sizeof value / sizeof(float));
+    std::memcpy(key.data() + at, &value, sizeof value);
+  };
+  itemKey_.clear();
+  put(itemKey_, pj.pos), put(itemKey_, pj.inv), put(itemKey_, pj.forward), put(itemKey_, pj.pr);
+  put(itemKey_, std::array<float, 5>{pj.ortho ? 1.0f : 0.0f, pj.tanH, pj.aspect, pj.orthoSize, pj.nearZ});
+  put(itemKey_, std::array<float, 3>{view.ox, view.oy, view.scale}), put(itemKey_, std::array<int, 2>{view.outW, view.outH});
+  put(itemKey_, toLight_), put(itemKey_, lightColor_), put(itemKey_, ambient_);
+  if (itemKey_ != sceneKey_) {
+    std::swap(sceneKey_, itemKey_);
+    stillItems_.clear();
+  }
+  stillItems_.resize(items_.size());
+
+  for (size_t index = 0; index < items_.size(); ++index) {
+    const Item& item = items_[index];
     Item leaned;
     if (item.figure >= 0) {
       leaned = item;
@@ -501,6 +520,21 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
       continue;
     }
 
+    auto colours = SlotColours(it.material.get());
+    StillItem* still = nullptr;
+    if (it.figure < 0) {
+      itemKey_.clear();
+      put(itemKey_, it.mesh), put(itemKey_, it.world), put(itemKey_, colours), put(itemKey_, gd), put(itemKey_, it.group);
+      put(itemKey_, std::array<uint8_t, 4>{uint8_t(it.lit), uint8_t(it.additive), tier_, 0});
+      still = &stillItems_[index];
+      if (still->key == itemKey_) {
+        tris_.insert(tris_.end(), still->tris.begin(), still->tris.end());
+        continue;
+      }
+      std::swap(still->key, itemKey_);
+    }
+    const size_t firstTri = tris_.size();
+
     const Mesh& mesh = it.figure >= 0 ? figures_[it.figure] : it.mesh->mesh;
     size_t n = mesh.v.size();
     cam_.resize(n);
@@ -528,7 +562,6 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     }
     if (it.figure >= 0) bodies_.push_back(body);
     bool mirrored = it.world.Determinant() < 0;
-    auto colours = SlotColours(it.material.get());
     for (const Face& f : mesh.f) {
       if (!visible_[f.a] || !visible_[f.b] || !visible_[f.c]) continue;
       const SDL_FPoint &pa = screen_[f.a], &pb = screen_[f.b], &pc = screen_[f.c];
@@ -557,6 +590,10 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
       float pd = f.part < partDepth_.size() ? partDepth_[f.part] : depth;
       Push(gd, it.group, pd, depth, it.additive, V(pa, ca), V(pb, cb), V(pc, cc));
     }
+    if (still) {
+      for (size_t i = firstTri; i < tris_.size(); ++i) OpOf(tris_[i]);
+      still->tris.assign(tris_.begin() + ptrdiff_t(firstTri), tris_.end());
+    }
   }
 
   // An arrow drawn over a figure standing in front of its owner shows that figure through it:
@@ -572,17 +609,36 @@ void SceneRenderer::DrawMeshes(const engine::Camera& cam, const ViewMap& view, D
     }
 
   // Back to front within a tier: objects by their centre, faces within an object by their own depth.
-  order_.resize(tris_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const Tri &x = tris_[a], &y = tris_[b];
+  // Triangles come in runs of one object and tier: the runs are put in order first, then the
+  // triangles of runs that sort as one, which gives the order of sorting them all at once.
+  runs_.clear();
+  for (uint32_t i = 0; i < tris_.size(); ++i) {
+    const Tri& t = tris_[i];
+    if (runs_.empty() || !SameRun(tris_[runs_.back().first], t)) runs_.push_back({i, i});
+    runs_.back().end = i + 1;
+  }
+  std::sort(runs_.begin(), runs_.end(), [&](const Run& a, const Run& b) {
+    const Tri &x = tris_[a.first], &y = tris_[b.first];
     if (x.tier != y.tier) return x.tier < y.tier;
     if (x.groupDepth != y.groupDepth) return x.groupDepth > y.groupDepth;
     if (x.group != y.group) return x.group < y.group;
-    if (x.partDepth != y.partDepth) return x.partDepth > y.partDepth;
-    if (x.depth != y.depth) return x.depth > y.depth;
-    return a < b;
+    return a.first < b.first;
   });
+  order_.resize(tris_.size());
+  auto next = order_.begin();
+  for (size_t r = 0; r < runs_.size();) {
+    auto from = next;
+    size_t e = r;
+    for (; e < runs_.size() && (e == r || SameRun(tris_[runs_[e].first], tris_[runs_[r].first])); ++e)
+      for (uint32_t i = runs_[e].first; i < runs_[e].end; ++i) *next++ = i;
+    std::sort(from, next, [&](uint32_t a, uint32_t b) {
+      const Tri &x = tris_[a], &y = tris_[b];
+      if (x.partDepth != y.partDepth) return x.partDepth > y.partDepth;
+      if (x.depth != y.depth) return x.depth > y.depth;
+      return a < b;
+    });
+    r = e;
+  }
   trianglesDrawn_ = int(tris_.size());
   if (background && layer_.enabled()) {
     OpenLayered(cam, view);
@@ -607,6 +663,24 @@ void SceneRenderer::Emit(const Tri& t, DrawList& dl, float dx, float dy) {
     dl.Tri(v[0], v[1], v[2], t.tex, blend);
 }
 
+void SceneRenderer::OpOf(Tri& t) {
+  uint64_t h = 0xCBF29CE484222325ull ^ uint64_t(t.corners) ^ (uint64_t(t.additive) << 8);
+  h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(t.tex))) * 0x100000001B3ull;
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (int c = 0; c < t.corners; ++c) {
+    const SDL_Vertex& v = t.v[c];
+    uint32_t words[5];
+    static_assert(sizeof(SDL_Vertex) == sizeof words);
+    std::memcpy(words, &v, sizeof words);
+    for (uint32_t w : words) h = (h ^ w) * 0x100000001B3ull;
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  }
+  t.hash = h;
+  t.reach = ReachBox(x0, y0, x1, y1);
+  t.known = true;
+}
+
 void SceneRenderer::OpenLayered(const engine::Camera& cam, const ViewMap& view) {
   background_.Clear();
   DrawBackground(cam, view, background_);
@@ -621,20 +695,9 @@ void SceneRenderer::OpenLayered(const engine::Camera& cam, const ViewMap& view) 
   // Each triangle in drawing order, with what it draws and the pixels it may reach.
   ops_.resize(order_.size());
   for (size_t k = 0; k < order_.size(); ++k) {
-    const Tri& t = tris_[order_[k]];
-    uint64_t h = 0xCBF29CE484222325ull ^ uint64_t(t.corners) ^ (uint64_t(t.additive) << 8);
-    h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(t.tex))) * 0x100000001B3ull;
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int c = 0; c < t.corners; ++c) {
-      const SDL_Vertex& v = t.v[c];
-      uint32_t words[5];
-      static_assert(sizeof(SDL_Vertex) == sizeof words);
-      std::memcpy(words, &v, sizeof words);
-      for (uint32_t w : words) h = (h ^ w) * 0x100000001B3ull;
-      x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
-      y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
-    }
-    ops_[k] = {h, t.group, ReachBox(x0, y0, x1, y1)};
+    Tri& t = tris_[order_[k]];
+    if (!t.known) OpOf(t);
+    ops_[k] = {t.hash, t.group, t.reach};
   }
   // Kept aside: another camera's meshes drawn before the frame is finished reuse the buffers.
   std::swap(layerTris_, tris_);

@@ -102,6 +102,23 @@ class SceneRenderer {
     SDL_Texture* tex;
     uint8_t corners;  // 3, or 4 for a picture's rectangle
     SDL_Vertex v[4];
+    // What the still layer is told of it (see OpOf), once worked out.
+    bool known = false;
+    uint64_t hash = 0;
+    SDL_Rect reach{};
+  };
+  // Triangles that sort by their own depths alone: of one tier and object, at one depth.
+  static bool SameRun(const Tri& a, const Tri& b) {
+    return a.tier == b.tier && a.groupDepth == b.groupDepth && a.group == b.group;
+  }
+  struct Run {
+    uint32_t first, end;  // into tris_
+  };
+  // A board piece's triangles as last drawn, and what they were drawn from: while neither the
+  // camera, the light nor the piece changes, they are the same again.
+  struct StillItem {
+    std::vector<float> key;
+    std::vector<Tri> tris;
   };
   // Where on the screen an arrow (its triangles [begin, end)) or a figure's body was drawn.
   struct ScreenBox {
@@ -132,6 +149,9 @@ class SceneRenderer {
   // A picture copied whole onto the screen rectangle `r`, in the tier of the item being drawn.
   void PushPicture(float groupDepth, uint64_t group, float depth, SDL_Texture* tex, SDL_FRect r, SDL_Color tint);
 
+  // Fills in what the still layer is told of the triangle: a hash of what it draws and the
+  // pixels it may reach.
+  static void OpOf(Tri& t);
   // Sends the triangle to `dl`, moved by (dx, dy) output pixels.
   static void Emit(const Tri& t, DrawList& dl, float dx = 0, float dy = 0);
   // The sorted triangles with the background, through the still layer: opens the frame.
@@ -145,12 +165,15 @@ class SceneRenderer {
   int figureCount_ = 0;
   std::vector<Tri> tris_;
   std::vector<uint32_t> order_;
+  std::vector<Run> runs_;
   std::vector<Vector3> cam_;
   std::vector<SDL_FPoint> screen_;
   std::vector<uint8_t> visible_;
   std::vector<Vector3> world_;
   std::vector<float> partDepth_;
   std::vector<ScreenBox> arrows_, bodies_;
+  std::vector<float> sceneKey_, itemKey_;
+  std::vector<StillItem> stillItems_;  // by position in items_
   std::unordered_map<uint64_t, IdleTrack> idle_;
   std::set<std::string> warned_;
   Vector3 toLight_{0.32f, 0.77f, -0.56f};

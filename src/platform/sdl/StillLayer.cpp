@@ -74,13 +74,19 @@ const StillLayer::Plan& StillLayer::Decide(const std::vector<Op>& ops, uint64_t 
   if (!enabled()) return plan_;
 
   // Still: the whole object drew the same as last frame.
+  // An object's operations mostly come one after another: its entry is looked up once a run.
   now_.clear();
-  for (const Op& op : ops) {
-    uint64_t& h = now_[op.group];
-    h = (h + op.hash) * 0x9E3779B97F4A7C15ull + 1;
+  uint64_t* h = nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0 || ops[i].group != ops[i - 1].group) h = &now_[ops[i].group];
+    *h = (*h + ops[i].hash) * 0x9E3779B97F4A7C15ull + 1;
   }
   still_.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && ops[i].group == ops[i - 1].group) {
+      still_[i] = still_[i - 1];
+      continue;
+    }
     auto it = last_.find(ops[i].group);
     still_[i] = it != last_.end() && it->second == now_[ops[i].group];
   }
