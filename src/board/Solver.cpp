@@ -130,8 +130,8 @@ class StateCodec {
   size_t FixedLength() const { return whole_ ? (2 + base_.size() + 7) / 8 * 8 : 0; }
 
   // Into `key`, returning its length; `bound` gets MovesLowerBound of the state, or -1 for a
-  // whole-board key: Bound() works that out only for a state not seen before, and most states
-  // a search makes have been seen. Only the tiles that differ from the start board
+  // whole-board key: Bound() works that out only for a state not seen before, and about half
+  // of the states a search makes have been seen. Only the tiles that differ from the start board
   // are looked at one by one (the rest is compared a word at a time), so a state a few moves
   // from the start costs little even on a big board. The key is key() and stays valid until
   // the next call.
