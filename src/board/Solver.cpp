@@ -129,42 +129,27 @@ class StateCodec {
   // The length of every key, or 0 when keys differ in length.
   size_t FixedLength() const { return whole_ ? (2 + base_.size() + 7) / 8 * 8 : 0; }
 
-  // Into `key`, returning its length; `bound` gets MovesLowerBound of the state. Only the
-  // tiles that differ from the start board are looked at one by one (the rest is compared a
-  // word at a time), so a state a few moves from the start costs little even on a big board.
-  // The key is key() and stays valid until the next call.
+  // Into `key`, returning its length; `bound` gets MovesLowerBound of the state, or -1 for a
+  // whole-board key: Bound() works that out only for a state not seen before, and about half
+  // of the states a search makes have been seen. Only the tiles that differ from the start board
+  // are looked at one by one (the rest is compared a word at a time), so a state a few moves
+  // from the start costs little even on a big board. The key is key() and stays valid until
+  // the next call.
   size_t Encode(const SimState& s, int& bound) {
     const size_t n = base_.size();
     const uint8_t* cells = s.cells.data();
     if (whole_) {
-      // Characters and free reds are counted eight tiles a word: each byte lane of the sums
-      // gathers one bit per word, and one multiply adds the lanes up (at most 64 tiles).
-      uint64_t charLanes = 0, redLanes = 0;
-      auto count = [&](uint64_t w) {
-        charLanes += NonZeroBytes(w) >> 7;
-        // A free red's byte, masked to type and rider, is Red: zero after the xor. A byte past
-        // the board is 0, which the xor makes non-zero, so it is never counted.
-        redLanes += (~NonZeroBytes((w & 0x4747474747474747ull) ^ 0x0202020202020202ull) & kHigh) >> 7;
-      };
-      // The board goes into the key on the way, first, so that the hash's first words are
-      // read from one copy. The last word is filled up with zeros: the key has room for it.
+      // The board goes into the key, then the items. The last word is filled up with zeros:
+      // the key has room for it.
       uint8_t* k = key_.data();
       size_t i = 0;
-      for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, cells + i, 8);
-        std::memcpy(k + i, &w, 8);
-        count(w);
-      }
+      for (; i + 8 <= n; i += 8) std::memcpy(k + i, cells + i, 8);
       if (i < n) {
         uint64_t w = 0;
         std::memcpy(&w, cells + i, n - i);
         std::memcpy(k + i, &w, 8);
-        count(w);
       }
-      const int chars = int((charLanes * 0x0101010101010101ull) >> 56);
-      const int freeReds = int((redLanes * 0x0101010101010101ull) >> 56);
-      bound = std::max(0, chars - s.clears - freeReds);
+      bound = -1;
       key_[n] = uint8_t(std::clamp(s.rotates, 0, 255));
       key_[n + 1] = uint8_t(std::clamp(s.clears, 0, 255));  // the padding after it stays 0
       return key_.size();
@@ -209,6 +194,35 @@ class StateCodec {
     return size_t(k - key_.data());
   }
   const uint8_t* key() const { return key_.data(); }
+
+  // MovesLowerBound of a state with a whole-board key.
+  int Bound(const SimState& s) const {
+    // Characters and free reds are counted eight tiles a word: each byte lane of the sums
+    // gathers one bit per word, and one multiply adds the lanes up (at most 64 tiles).
+    const size_t n = base_.size();
+    const uint8_t* cells = s.cells.data();
+    uint64_t charLanes = 0, redLanes = 0;
+    auto count = [&](uint64_t w) {
+      charLanes += NonZeroBytes(w) >> 7;
+      // A free red's byte, masked to type and rider, is Red: zero after the xor. A byte past
+      // the board is 0, which the xor makes non-zero, so it is never counted.
+      redLanes += (~NonZeroBytes((w & 0x4747474747474747ull) ^ 0x0202020202020202ull) & kHigh) >> 7;
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, cells + i, 8);
+      count(w);
+    }
+    if (i < n) {
+      uint64_t w = 0;
+      std::memcpy(&w, cells + i, n - i);
+      count(w);
+    }
+    const int chars = int((charLanes * 0x0101010101010101ull) >> 56);
+    const int freeReds = int((redLanes * 0x0101010101010101ull) >> 56);
+    return std::max(0, chars - s.clears - freeReds);
+  }
 
   void Decode(const uint8_t* k, size_t len, SimState& s) const {
     if (whole_) {
@@ -325,6 +339,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
       winner = id;
       return true;
     }
+    if (bound < 0) bound = codec.Bound(child);
     if (bound <= budget - depth) into.push_back(id);
     if (options.stop && (id & 255) == 0 && options.stop->load(std::memory_order_relaxed)) stopped = true;
     if (options.progress && table.size() >= nextReport) {

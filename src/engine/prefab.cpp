@@ -1,6 +1,7 @@
 #include "engine/prefab.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -289,17 +290,25 @@ constexpr int kMaxJsonDepth = 1000;
 // A scan of its own: the parser's callback would do it too, but it makes every closing brace
 // walk its siblings, so an array of 20000 objects took seconds.
 int JsonDepth(const std::string& text) {
+  // Every level is read through here: the text of a string, most of a file, is skipped by
+  // memchr for its closing quote rather than looked at a character at a time.
   int depth = 0, deepest = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char c = *p++;
+    if (c == '"') {
+      for (;;) {
+        const char* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        if (!q) return deepest;  // unterminated: nothing after it counts
+        const char* b = static_cast<const char*>(std::memchr(p, '\\', size_t(q - p)));
+        if (!b) {
+          p = q + 1;
+          break;
+        }
+        p = b + 2;  // the escaped character, whatever it is
+        if (p >= end) return deepest;
+      }
     } else if (c == '[' || c == '{') {
       deepest = std::max(deepest, ++depth);
     } else if (c == ']' || c == '}') {

@@ -891,8 +891,12 @@ Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* cam, Vector3 w) {
 
 bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 p, const Camera* cam,
                                                               Vector3& world) {
-  if (!rect.gameObject() || std::isnan(p.x) || std::isnan(p.y)) return false;
-  Ray ray = ScreenPointToRay(cam, p);
+  if (std::isnan(p.x) || std::isnan(p.y)) return false;
+  return RayToWorldPointInRectangle(rect, ScreenPointToRay(cam, p), world);
+}
+
+bool RectTransformUtility::RayToWorldPointInRectangle(const RectTransform& rect, const Ray& ray, Vector3& world) {
+  if (!rect.gameObject()) return false;
   Vector3 n = rect.rotation() * Vector3::back();
   float denom = Vector3::Dot(ray.direction, n);
   if (std::fabs(denom) < 1e-6f) return false;
@@ -912,8 +916,15 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 p, const Camera* cam) {
-  Vector2 local;
-  if (!ScreenPointToLocalPointInRectangle(rect, p, cam, local)) return false;
+  if (std::isnan(p.x) || std::isnan(p.y)) return false;
+  return RectangleContainsScreenPoint(rect, ScreenPointToRay(cam, p));
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, const Ray& pointerRay) {
+  Vector3 w;
+  if (!RayToWorldPointInRectangle(rect, pointerRay, w)) return false;
+  const Vector3 l = rect.InverseTransformPoint(w);
+  const Vector2 local{l.x, l.y};
   Rect r = rect.rect();
   return local.x >= r.x && local.y >= r.y && local.x <= r.x + r.width && local.y <= r.y + r.height;
 }

@@ -472,6 +472,12 @@ struct RectTransformUtility {
   static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                  const Camera* cam, Vector2& local);
   static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint, const Camera* cam);
+  // The same test for the pointer ray ScreenPointToRay(cam, screenPoint) made once: a raycaster
+  // tests every graphic of a canvas against one pointer, and the ray cost more than the test.
+  static bool RectangleContainsScreenPoint(const RectTransform& rect, const Ray& pointerRay);
+
+ private:
+  static bool RayToWorldPointInRectangle(const RectTransform& rect, const Ray& ray, Vector3& world);
 };
 
 }  // namespace engine

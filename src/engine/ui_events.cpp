@@ -138,10 +138,11 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
   if (!(vp.x >= 0 && vp.x <= 1 && vp.y >= 0 && vp.y <= 1)) return;
 
   std::vector<Graphic*> hits;
+  const Ray pointerRay = RectTransformUtility::ScreenPointToRay(cam, p);
   for (Graphic* g : graphics) {
     if (!g->raycastTarget || g->culled()) continue;
     RectTransform* rt = g->rectTransform();
-    if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, p, cam)) continue;
+    if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, pointerRay)) continue;
     if (cam && cam->WorldToScreenPoint(rt->position()).z > cam->farClipPlane) continue;
     if (!g->Raycast(p, cam)) continue;
     hits.push_back(g);

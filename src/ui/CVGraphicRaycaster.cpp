@@ -53,11 +53,12 @@ void CVGraphicRaycaster::Raycast(const engine::PointerEventData& data, std::vect
   // The one graphic with the greatest depth; the first in canvas order among equals.
   m_RaycastResults.clear();
   engine::Graphic* top = nullptr;
+  const engine::Ray pointerRay = engine::RectTransformUtility::ScreenPointToRay(cam, p);
   for (engine::Graphic* g : graphics) {
     int depth = g->depth();
     if (depth == -1 || !g->raycastTarget || g->culled()) continue;
     engine::RectTransform* rt = g->rectTransform();
-    if (!rt || !engine::RectTransformUtility::RectangleContainsScreenPoint(*rt, p, cam)) continue;
+    if (!rt || !engine::RectTransformUtility::RectangleContainsScreenPoint(*rt, pointerRay)) continue;
     if (cam && cam->WorldToScreenPoint(rt->position()).z > cam->farClipPlane) continue;
     if (!g->Raycast(p, cam)) continue;
     if (!top || depth > top->depth()) top = g;

@@ -173,6 +173,19 @@ TEST(Prefab, BadInputIsLoggedWithItsSourceAndNeverCrashes) {
   deep += "}";
   EXPECT_FALSE(PrefabLoader::FromText(deep, "deep.json", nullptr));
   EXPECT_TRUE(logs.Contains("nested deeper than"));
+
+  // Brackets inside strings are text, however the strings escape their quotes and backslashes.
+  const std::string open(1001, '['), close(1001, ']');
+  struct DepthCase {
+    std::string text;
+    bool parses;
+  };
+  for (const DepthCase& c : {DepthCase{R"({"s": "\")" + open + R"(\\"})", true},
+                             DepthCase{R"({"s": "\\", "a": )" + open + close + "}", false},
+                             DepthCase{R"(["[{", )" + std::string(999, '[') + std::string(999, ']') + "]", true}}) {
+    nlohmann::json out;
+    EXPECT_EQ(ParseJsonQuiet(c.text, out), c.parses) << c.text.substr(0, 40);
+  }
 }
 
 TEST(Prefab, APrefabThatContainsItselfIsCutOff) {
