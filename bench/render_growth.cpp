@@ -92,77 +92,80 @@ const Assets& BuiltAssets() {
 }
 
 
-void BM_GrowthFrame(benchmark::State& state) {
-  const Assets& assets = BuiltAssets();
-  if (assets.dir.empty()) {
-    state.SkipWithError(assets.error.c_str());
-    return;
+// What a run of the moving board measured: each counted tick's logic (us) and what ran after
+// it before the next (ms).
+struct TickTimes {
+  std::vector<double> logic, after;
+};
+
+// 1200 ticks of the moving board a run; `after` runs between ticks (a drawn frame, a cache
+// sweep, or nothing). Only the ticks in which characters move are counted.
+template <class Host, class After>
+TickTimes TimeTicks(benchmark::State& state, Host& host, MovingBoard& board, After after) {
+  TickTimes t;
+  for (auto _ : state) {
+    for (int i = 0; i < 1200; ++i) {
+      bool count = board.Step();
+      auto t0 = Clock::now();
+      host.engine().Tick(1.0f / 60.0f);
+      auto t1 = Clock::now();
+      after();
+      if (!count) continue;
+      t.logic.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      t.after.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+    }
   }
+  std::sort(t.logic.begin(), t.logic.end());
+  std::sort(t.after.begin(), t.after.end());
+  return t;
+}
+
+// The median logic per tick; false (the run skipped) when no character moved.
+bool ReportLogic(benchmark::State& state, const TickTimes& t) {
+  if (t.logic.empty()) {
+    state.SkipWithError("no character moved");
+    return false;
+  }
+  state.counters["logic_us"] = t.logic[t.logic.size() / 2];
+  state.counters["frames"] = double(t.logic.size());
+  return true;
+}
+
+bool AssetsReady(benchmark::State& state) {
+  if (BuiltAssets().dir.empty()) {
+    state.SkipWithError(BuiltAssets().error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_GrowthFrame(benchmark::State& state) {
+  if (!AssetsReady(state)) return;
   DrawnGame g;
   if (!g.fe) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
-  const int map = assets.firstBoard + int(state.range(0));
-  MovingBoard board(*g.driver, map);
-  std::vector<double> logic, draw;
-  for (auto _ : state) {
-    for (int i = 0; i < 1200; ++i) {
-      bool count = board.Step();
-      auto t0 = Clock::now();
-      g.host.engine().Tick(1.0f / 60.0f);
-      auto t1 = Clock::now();
-      g.fe->RenderFrame();
-      auto t2 = Clock::now();
-      if (!count) continue;
-      logic.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-      draw.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    }
-  }
-  if (logic.empty()) {
-    state.SkipWithError("no character moved");
-    return;
-  }
-  std::sort(logic.begin(), logic.end());
-  std::sort(draw.begin(), draw.end());
+  MovingBoard board(*g.driver, BuiltAssets().firstBoard + int(state.range(0)));
+  TickTimes t = TimeTicks(state, g.host, board, [&] { g.fe->RenderFrame(); });
+  if (!ReportLogic(state, t)) return;
   auto shown = PlayDriver::CurrentBoard();
   state.counters["tiles"] = shown ? shown->map.TileCount() : 0;
-  state.counters["logic_us"] = logic[logic.size() / 2];
-  state.counters["render_ms"] = draw[draw.size() / 2];
-  state.counters["frames"] = double(logic.size());
+  state.counters["render_ms"] = t.after[t.after.size() / 2];
 }
 BENCHMARK(BM_GrowthFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The front end attached but nothing drawn between ticks: what attaching alone adds to a tick
 // (against BM_GrowthLogic), apart from what the drawing does to it (against BM_GrowthFrame).
 void BM_GrowthAttached(benchmark::State& state) {
-  const Assets& assets = BuiltAssets();
-  if (assets.dir.empty()) {
-    state.SkipWithError(assets.error.c_str());
-    return;
-  }
+  if (!AssetsReady(state)) return;
   DrawnGame g;
   if (!g.fe) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
-  MovingBoard board(*g.driver, assets.firstBoard + int(state.range(0)));
-  std::vector<double> logic;
-  for (auto _ : state) {
-    for (int i = 0; i < 1200; ++i) {
-      bool count = board.Step();
-      auto t0 = Clock::now();
-      g.host.engine().Tick(1.0f / 60.0f);
-      if (count) logic.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-  }
-  if (logic.empty()) {
-    state.SkipWithError("no character moved");
-    return;
-  }
-  std::sort(logic.begin(), logic.end());
-  state.counters["logic_us"] = logic[logic.size() / 2];
-  state.counters["frames"] = double(logic.size());
+  MovingBoard board(*g.driver, BuiltAssets().firstBoard + int(state.range(0)));
+  ReportLogic(state, TimeTicks(state, g.host, board, [] {}));
 }
 BENCHMARK(BM_GrowthAttached)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -171,63 +174,27 @@ BENCHMARK(BM_GrowthAttached)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(
 // to BM_GrowthFrame, it says the drawn tick pays for its reach through memory, not for work
 // the drawing left it.
 void BM_GrowthColdLogic(benchmark::State& state) {
-  const Assets& assets = BuiltAssets();
-  if (assets.dir.empty()) {
-    state.SkipWithError(assets.error.c_str());
-    return;
-  }
+  if (!AssetsReady(state)) return;
   BenchGame g;
-  MovingBoard board(*g.driver, assets.firstBoard + int(state.range(0)));
+  MovingBoard board(*g.driver, BuiltAssets().firstBoard + int(state.range(0)));
   std::vector<uint8_t> sweep(size_t(64) << 20, 1);
   uint64_t sink = 0;
-  std::vector<double> logic;
-  for (auto _ : state) {
-    for (int i = 0; i < 1200; ++i) {
-      bool count = board.Step();
-      auto t0 = Clock::now();
-      g.host.engine().Tick(1.0f / 60.0f);
-      if (count) logic.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-      for (size_t k = 0; k < sweep.size(); k += 64) sink += sweep[k]++;
-    }
-  }
+  TickTimes t = TimeTicks(state, g.host, board, [&] {
+    for (size_t k = 0; k < sweep.size(); k += 64) sink += sweep[k]++;
+  });
   benchmark::DoNotOptimize(sink);
-  if (logic.empty()) {
-    state.SkipWithError("no character moved");
-    return;
-  }
-  std::sort(logic.begin(), logic.end());
-  state.counters["logic_us"] = logic[logic.size() / 2];
-  state.counters["frames"] = double(logic.size());
+  ReportLogic(state, t);
 }
 BENCHMARK(BM_GrowthColdLogic)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The game logic alone on the same boards, with no front end attached: what headless play
 // pays per frame, and a run short enough to profile.
 void BM_GrowthLogic(benchmark::State& state) {
-  const Assets& assets = BuiltAssets();
-  if (assets.dir.empty()) {
-    state.SkipWithError(assets.error.c_str());
-    return;
-  }
+  if (!AssetsReady(state)) return;
   BenchGame g;
-  MovingBoard board(*g.driver, assets.firstBoard + int(state.range(0)));
-  std::vector<double> logic;
-  for (auto _ : state) {
-    for (int i = 0; i < 1200; ++i) {
-      bool count = board.Step();
-      auto t0 = Clock::now();
-      g.host.engine().Tick(1.0f / 60.0f);
-      if (count) logic.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-  }
-  if (logic.empty()) {
-    state.SkipWithError("no character moved");
-    return;
-  }
-  std::sort(logic.begin(), logic.end());
-  state.counters["logic_us"] = logic[logic.size() / 2];
-  state.counters["p90_us"] = logic[logic.size() * 9 / 10];
-  state.counters["frames"] = double(logic.size());
+  MovingBoard board(*g.driver, BuiltAssets().firstBoard + int(state.range(0)));
+  TickTimes t = TimeTicks(state, g.host, board, [] {});
+  if (ReportLogic(state, t)) state.counters["p90_us"] = t.logic[t.logic.size() * 9 / 10];
 }
 BENCHMARK(BM_GrowthLogic)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
