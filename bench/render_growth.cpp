@@ -139,13 +139,15 @@ bool AssetsReady(benchmark::State& state) {
   return true;
 }
 
+bool RendererReady(benchmark::State& state, const DrawnGame& g) {
+  if (!g.fe) state.SkipWithError("no offscreen renderer");
+  return g.fe != nullptr;
+}
+
 void BM_GrowthFrame(benchmark::State& state) {
   if (!AssetsReady(state)) return;
   DrawnGame g;
-  if (!g.fe) {
-    state.SkipWithError("no offscreen renderer");
-    return;
-  }
+  if (!RendererReady(state, g)) return;
   MovingBoard board(*g.driver, BuiltAssets().firstBoard + int(state.range(0)));
   TickTimes t = TimeTicks(state, g.host, board, [&] { g.fe->RenderFrame(); });
   if (!ReportLogic(state, t)) return;
@@ -160,10 +162,7 @@ BENCHMARK(BM_GrowthFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iter
 void BM_GrowthAttached(benchmark::State& state) {
   if (!AssetsReady(state)) return;
   DrawnGame g;
-  if (!g.fe) {
-    state.SkipWithError("no offscreen renderer");
-    return;
-  }
+  if (!RendererReady(state, g)) return;
   MovingBoard board(*g.driver, BuiltAssets().firstBoard + int(state.range(0)));
   ReportLogic(state, TimeTicks(state, g.host, board, [] {}));
 }

@@ -31,9 +31,8 @@ void ViewMap::CoverSize(int outW, int outH, int designW, int designH, int& logic
 }
 
 SDL_Color ToSdl(engine::Color c, float alpha) {
-  // Rounded half away from zero as std::lround does (the sum is exact in a double), without
-  // its library call: the renderer works out a colour for every face it draws.
-  auto b = [](float f) { return Uint8(int(double(std::clamp(f, 0.0f, 1.0f) * 255.0f) + 0.5)); };
+  // The renderer works out a colour for every face it draws: no library call for the rounding.
+  auto b = [](float f) { return Uint8(RoundHalfAway(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
   return {b(c.r), b(c.g), b(c.b), b(c.a * alpha)};
 }
 

@@ -11,6 +11,14 @@
 
 namespace platform {
 
+// std::lround for the per-pixel loops: the same result (halves away from zero), but in the
+// browser lround is a library call and these loops make millions of them. A float widened to
+// double takes the added half exactly, so the truncation rounds as lround does.
+inline long RoundHalfAway(float v) {
+  double d = double(v);
+  return d >= 0 ? long(d + 0.5) : -long(0.5 - d);
+}
+
 // The logical screen (origin bottom left, y up) scaled to fit the output (origin top left,
 // y down), centred; what is left over on the longer side is a bar.
 struct ViewMap {

@@ -10,15 +10,9 @@
 #include <string>
 #include <unordered_map>
 
-namespace platform {
+#include "platform/sdl/Draw.h"
 
-// std::lround for the per-pixel loops: the same result (halves away from zero), but in the
-// browser lround is a library call and these loops make millions of them. A float widened to
-// double takes the added half exactly, so the truncation rounds as lround does.
-inline long RoundHalfAway(float v) {
-  double d = double(v);
-  return d >= 0 ? long(d + 0.5) : -long(0.5 - d);
-}
+namespace platform {
 
 // `src`'s rectangle `from` resampled to `w` x `h` by averaging (with premultiplied alpha, so
 // edges keep their colour) into a new ARGB8888 surface; null on failure.
