@@ -1,6 +1,7 @@
 // How the solver grows with the board: the same bounded search (at most 312,000 states, taps
 // only) on boards of about 20, 60, 150 and 400 tiles (bench/boards/) and on the busiest shipped
-// map, with the states it explored, its time and the most heap it held.
+// map, with the states it explored, its time and the most heap it held; and one search of the
+// same size on map 40 and the biggest board.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "alloc_count.h"
+#include "board/LevelCheck.h"
 #include "board/LevelSource.h"
 #include "board/Solver.h"
 
@@ -27,16 +29,19 @@ bool Load(const fs::path& file, LevelSource& level) {
   return in.good() && ParseLevelSource(text.str(), file.string(), level, problems);
 }
 
-void Search(benchmark::State& state, const fs::path& file) {
+// `items`: with a new player's Rotate and Clear in hand and the map's own rules.
+void Search(benchmark::State& state, const fs::path& file, bool items = false) {
   LevelSource level;
   if (!Load(file, level)) {
     state.SkipWithError("cannot read the board");
     return;
   }
   SimMap map = ToSimMap(level);
-  SimState start = ToSimState(level, map);
+  SimState start = items ? ToSimState(level, map, kStartRotates, kStartClears) : ToSimState(level, map);
   SolveOptions o;
   o.stateLimit = kStateLimit;
+  o.items = items;
+  if (items) o.rules = RulesForMap(level.number);
   Solution s;
   size_t peak = 0;
   double seconds = 0;
@@ -65,7 +70,17 @@ void BM_SolverGrowth(benchmark::State& state) {
 }
 BENCHMARK(BM_SolverGrowth)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// Taps only, map 40 is solved long before the limit (about 9,000 states, a table that stays in
+// the cache): reported beside the growth table.
 void BM_SolverMap40(benchmark::State& state) { Search(state, kLevels / "40.txt"); }
 BENCHMARK(BM_SolverMap40)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The same search on map 40 (0) and on the 397-tile board (1): a new player's items, at most
+// 312,000 states, which both reach. What a state costs on a board 14 times the size, with the
+// table of states the same size.
+void BM_SolverSameSearch(benchmark::State& state) {
+  Search(state, state.range(0) ? kBench / "growth_400.txt" : kLevels / "40.txt", true);
+}
+BENCHMARK(BM_SolverSameSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

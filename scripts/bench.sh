@@ -122,19 +122,26 @@ row() {
   printf '%-62s %14s   %-12s %s\n' "$figure" "$(awk -v v="$v" 'BEGIN { printf "%.4g", v }') $unit" "$limit" "$verdict"
 }
 
-# ratio FIGURE RUN_A KEY_A RUN_B KEY_B GOAL: A / B, "met" when at most GOAL.
+# ratio FIGURE RUN_A KEY_A RUN_B KEY_B GOAL: A / B, "met" when at most GOAL; a GOAL in brackets
+# is a note, and the ratio is only reported.
 ratio() {
-  local figure=$1 a b verdict
+  local figure=$1 a b verdict="" limit="<= $6"
+  case "$6" in "("*) limit=$6 ;; esac
   a=$(value "$2" "$3")
   b=$(value "$4" "$5")
   if [ -z "$a" ] || [ -z "$b" ]; then
-    printf '%-62s %14s   %s\n' "$figure" "not run" "<= $6"
-    missed=$((missed + 1))
+    printf '%-62s %14s   %s\n' "$figure" "not run" "$limit"
+    case "$6" in "("*) ;; *) missed=$((missed + 1)) ;; esac
     return
   fi
-  verdict=$(awk -v a="$a" -v b="$b" -v g="$6" 'BEGIN { print (b > 0 && a / b <= g) ? "met" : "not met" }')
-  if [ "$verdict" = met ]; then met=$((met + 1)); else missed=$((missed + 1)); fi
-  printf '%-62s %14s   %-12s %s\n' "$figure" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3g", (b > 0) ? a / b : 0 }')" "<= $6" "$verdict"
+  case "$6" in
+    "("*) ;;
+    *)
+      verdict=$(awk -v a="$a" -v b="$b" -v g="$6" 'BEGIN { print (b > 0 && a / b <= g) ? "met" : "not met" }')
+      if [ "$verdict" = met ]; then met=$((met + 1)); else missed=$((missed + 1)); fi
+      ;;
+  esac
+  printf '%-62s %14s   %-12s %s\n' "$figure" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3g", (b > 0) ? a / b : 0 }')" "$limit" "$verdict"
 }
 
 echo
@@ -147,7 +154,7 @@ row "game logic per frame, 397-tile 132-character board, moving" "BM_GrowthFrame
 row "offscreen frame 540x960, map 40 in motion (frames)" "BM_DrawMap40Moving/540/iterations:1" median_ms "ms" "< 1"
 row "offscreen frame 1080x1920, map 40 in motion (frames)" "BM_DrawMap40Moving/1080/iterations:1" median_ms "ms" "< 3"
 row "solver memory, 312k-state search, 397-tile board" "BM_SolverGrowth/3/repeats:3" peak_mb "MB" "< 40"
-ratio "solver time per state, 397-tile board / map 40" "BM_SolverGrowth/3/repeats:3" ns_per_state "BM_SolverMap40/repeats:3" ns_per_state 1
+ratio "solver time per state, same 312k search, 397 tiles / map 40" "BM_SolverSameSearch/1/repeats:3" ns_per_state "BM_SolverSameSearch/0/repeats:3" ns_per_state 1
 row "hexodus-levels check, all maps (in process)" "BM_CheckAllMaps/repeats:5" real_time "ms" "< 2000"
 row "window: exec to first frame shown, first start (10 starts)" "BM_StartToFirstFrame/0/iterations:10" first_frame_ms_median "ms" "< 200"
 row "window: exec to first frame shown, later start (10 starts)" "BM_StartToFirstFrame/1/iterations:10" first_frame_ms_median "ms" "< 200"
@@ -176,6 +183,9 @@ row "CheckPath across a 60-tile board" "BM_CheckPath60/repeats:9" real_time "ns"
 row "CheckPathRed across a 60-tile board" "BM_CheckPathRed60/repeats:9" real_time "ns" "(reported)"
 row "solver: the check's searches over all maps" "BM_SolverCheckAllMaps/repeats:5" real_time "ms" "(reported)"
 row "solver: autoplay's searches over all maps" "BM_SolverAutoplayAllMaps/repeats:5" real_time "ms" "(reported)"
+ratio "solver per state, taps: 397 tiles (312k) / map 40 (solved, 9k)" "BM_SolverGrowth/3/repeats:3" ns_per_state "BM_SolverMap40/repeats:3" ns_per_state "(reported)"
+row "solver: the same 312k search on map 40, memory" "BM_SolverSameSearch/0/repeats:3" peak_mb "MB" "(reported)"
+row "solver: the same 312k search on the 397-tile board, memory" "BM_SolverSameSearch/1/repeats:3" peak_mb "MB" "(reported)"
 row "solver: the check's searches on the map with the most states" "BM_SolverHardestMap/repeats:5" real_time "ms" "(reported)"
 row "solver states per second on it" "BM_SolverHardestMap/repeats:5" "states/s" "/s" "(reported)"
 row "hint search, slowest map start (searched at rest)" "BM_HintAtStart_WorstMap/repeats:5" real_time "ms" "(reported)"

@@ -142,12 +142,14 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
     SimChar c = SimChar::Unpack(s.cells[i]);
     c.dir = hex::Opposite(c.dir);
     s.cells[i] = c.Pack();
+    r.Touch(i);
     --s.rotates;
     r.end = map_.Coord(int(i));
     return true;  // turning is not a move and the flow does not judge it
   }
   if (a.kind == ActionKind::Clear) {
     s.cells[i] = 0;
+    r.Touch(i);
     --s.clears;
     r.end = map_.Coord(int(i));
     r.verdict = Judge(s);
@@ -173,6 +175,7 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
   // The board changes at the tap; a bump's effect on its target comes once the move is over.
   if (mounted) {
     s.cells[size_t(passenger.tile)] = 0;
+    r.Touch(size_t(passenger.tile));
     walker.riding = true;
   }
   int bumped = -1;
@@ -185,13 +188,17 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
       s.cells[i] = walker.Pack();
       bumped = end.target.tile;
       break;
-    case MoveResult::MoveStop:
+    case MoveResult::MoveStop: {
+      const size_t stop = size_t(map_.IndexOf(end.tile));
       s.cells[i] = 0;
-      s.cells[size_t(map_.IndexOf(end.tile))] = walker.Pack();
+      s.cells[stop] = walker.Pack();
+      r.Touch(stop);
       break;
+    }
     case MoveResult::None:
       break;
   }
+  r.Touch(i);
   --s.movesLeft;
   r.walk = end.result;
   r.end = end.tile;
@@ -208,6 +215,7 @@ bool Simulator::Apply(SimState& s, Action a, StepReport* report) const {
       r.wokeBlue = true;
     }
     s.cells[size_t(bumped)] = t.Pack();
+    r.Touch(size_t(bumped));
   }
   return true;
 }

@@ -93,6 +93,12 @@ struct StepReport {
   bool turnedYellow = false;           // the bump turned a yellow character
   bool wokeBlue = false;               // the bump turned a blue character white
   Verdict verdict = Verdict::None;
+  // The tiles whose byte the action wrote, the acted-on tile among them (a tap writes at most
+  // three: its passenger's, its own, and where it stopped or whom it bumped). A caller that
+  // keeps track of how states differ looks at these alone.
+  uint16_t touched[4] = {};
+  uint8_t touchedCount = 0;
+  void Touch(size_t tile) { touched[touchedCount++] = uint16_t(tile); }
 };
 
 class Simulator {

@@ -1,6 +1,7 @@
 #include "board/Solver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -16,11 +17,10 @@ class StateTable {
     if (!fixed_) ends_.push_back(0);
   }
 
-  // The key's id, and whether it was new.
-  std::pair<uint32_t, bool> Insert(const uint8_t* key, size_t len) {
+  // The key's id, and whether it was new; `h` is Hash(key, len).
+  std::pair<uint32_t, bool> Insert(const uint8_t* key, size_t len, uint64_t h) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
-    const uint64_t h = Hash(key, len);
     const uint64_t tag = h & 0xFFFFFFFFull;
     for (size_t pos = h & mask;; pos = (pos + 1) & mask) {
       uint64_t v = slots_[pos];
@@ -37,6 +37,9 @@ class StateTable {
       if (Length(id) == len && Same(Key(id), key, len)) return {id, false};
     }
   }
+  // Asks for the slot where a key of hash `h` is looked up first, ahead of its Insert: a
+  // search looks up every child of a state at once, so their cache misses overlap.
+  void Prefetch(uint64_t h) const { __builtin_prefetch(slots_.data() + (h & (slots_.size() - 1))); }
   const uint8_t* Key(uint32_t id) const { return arena_.data() + (fixed_ ? size_t(id) * fixed_ : ends_[id]); }
   size_t Length(uint32_t id) const { return fixed_ ? fixed_ : size_t(ends_[id + 1] - ends_[id]); }
   size_t size() const { return count_; }
@@ -60,6 +63,8 @@ class StateTable {
     const unsigned __int128 p = (unsigned __int128)(a ^ 0xA0761D6478BD642Full) * (b ^ 0xE7037ED1A0B428DBull);
     return uint64_t(p) ^ uint64_t(p >> 64);
   }
+
+ public:
   static uint64_t Hash(const uint8_t* key, size_t len) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
     size_t i = 0;
@@ -77,6 +82,8 @@ class StateTable {
     for (int shift = 0; i < len; ++i, shift += 8) b |= uint64_t(key[i]) << shift;
     return Mix(h ^ a, b ^ 0x8EBC6AF09C88C6E3ull);
   }
+
+ private:
   // Positions come from the stored low half of each hash: no key is read again.
   void Grow() {
     std::vector<uint64_t> bigger(slots_.size() * 2, 0);
@@ -123,6 +130,7 @@ class StateCodec {
       baseFreeReds_ += FreeRed(b);
     }
     diff_.resize(base_.size());
+    parentDiff_.resize(base_.size());
     key_.assign(whole_ ? FixedLength() : 3 + base_.size() * 3, 0);
   }
 
@@ -174,33 +182,55 @@ class StateCodec {
       chars += int(now != 0) - int(was != 0);
       freeReds += FreeRed(now) - FreeRed(was);
     }
-    bound = std::max(0, chars - s.clears - freeReds);
+    return WriteChanges(s, changed, chars, freeReds, bound);
+  }
 
-    const bool asChanges = changed < size_t(chars);
-    uint8_t* k = key_.data();
-    *k++ = uint8_t(std::clamp(s.rotates, 0, 255));
-    *k++ = uint8_t(std::clamp(s.clears, 0, 255));
-    *k++ = asChanges ? 1 : 0;
-    auto put = [&](size_t at) {
-      *k++ = uint8_t(at);
-      if (wide_) *k++ = uint8_t(at >> 8);
-      *k++ = cells[at];
-    };
-    if (asChanges)
-      for (size_t d = 0; d < changed; ++d) put(diff[d]);
-    else
-      for (size_t t = 0; t < n; ++t)
-        if (cells[t]) put(t);
-    return size_t(k - key_.data());
+  // Encode for `child`, made from the state last decoded (`parent`) by one action that wrote
+  // only `r.touched`: on a big board its differences from the start are the parent's, with
+  // just those tiles looked at again, so the key costs what changed, never the board.
+  size_t EncodeChild(const SimState& parent, const SimState& child, const StepReport& r, int& bound) {
+    if (whole_ || !parentKnown_) return Encode(child, bound);
+    const uint8_t* before = parent.cells.data();
+    const uint8_t* cells = child.cells.data();
+    uint32_t touched[4];
+    size_t nt = 0;
+    int chars = parentChars_, freeReds = parentFreeReds_;
+    for (size_t k = 0; k < r.touchedCount; ++k) {  // in tile order, each once
+      const uint32_t t = r.touched[k];
+      size_t at = 0;
+      while (at < nt && touched[at] < t) ++at;
+      if (at < nt && touched[at] == t) continue;
+      std::memmove(touched + at + 1, touched + at, (nt - at) * sizeof(uint32_t));
+      touched[at] = t;
+      ++nt;
+      chars += int(cells[t] != 0) - int(before[t] != 0);
+      freeReds += FreeRed(cells[t]) - FreeRed(before[t]);
+    }
+    // The parent's differences and the touched tiles, merged in tile order; a touched tile
+    // counts only if it still differs.
+    const uint32_t* from = parentDiff_.data();
+    const size_t nf = parentChanged_;
+    uint32_t* diff = diff_.data();
+    size_t changed = 0, a = 0, b = 0;
+    while (a < nf || b < nt) {
+      if (b == nt || (a < nf && from[a] < touched[b])) {
+        diff[changed++] = from[a++];
+        continue;
+      }
+      const uint32_t t = touched[b++];
+      if (a < nf && from[a] == t) ++a;
+      if (cells[t] != base_[t]) diff[changed++] = t;
+    }
+    return WriteChanges(child, changed, chars, freeReds, bound);
   }
   const uint8_t* key() const { return key_.data(); }
 
-  // MovesLowerBound of a state with a whole-board key.
-  int Bound(const SimState& s) const {
+  // MovesLowerBound of the state of a whole-board key.
+  int Bound(const uint8_t* key) const {
     // Characters and free reds are counted eight tiles a word: each byte lane of the sums
     // gathers one bit per word, and one multiply adds the lanes up (at most 64 tiles).
     const size_t n = base_.size();
-    const uint8_t* cells = s.cells.data();
+    const uint8_t* cells = key;
     uint64_t charLanes = 0, redLanes = 0;
     auto count = [&](uint64_t w) {
       charLanes += NonZeroBytes(w) >> 7;
@@ -221,10 +251,10 @@ class StateCodec {
     }
     const int chars = int((charLanes * 0x0101010101010101ull) >> 56);
     const int freeReds = int((redLanes * 0x0101010101010101ull) >> 56);
-    return std::max(0, chars - s.clears - freeReds);
+    return std::max(0, chars - int(key[n + 1]) - freeReds);
   }
 
-  void Decode(const uint8_t* k, size_t len, SimState& s) const {
+  void Decode(const uint8_t* k, size_t len, SimState& s) {
     if (whole_) {
       const size_t n = base_.size();
       s.cells.assign(k, k + n);
@@ -235,14 +265,23 @@ class StateCodec {
     const uint8_t* end = k + len;
     s.rotates = k[0];
     s.clears = k[1];
-    if (k[2])
+    parentKnown_ = k[2] != 0;
+    if (parentKnown_)
       s.cells = base_;
     else
       s.cells.assign(base_.size(), 0);
+    parentChanged_ = 0;
+    parentChars_ = baseChars_;
+    parentFreeReds_ = baseFreeReds_;
     for (k += 3; k < end;) {
       size_t i = *k++;
       if (wide_) i |= size_t(*k++) << 8;
       s.cells[i] = *k++;
+      if (!parentKnown_) continue;
+      // A key of changes lists the tiles in order: they are the next children's starting point.
+      parentDiff_[parentChanged_++] = uint32_t(i);
+      parentChars_ += int(s.cells[i] != 0) - int(base_[i] != 0);
+      parentFreeReds_ += FreeRed(s.cells[i]) - FreeRed(base_[i]);
     }
   }
 
@@ -250,12 +289,43 @@ class StateCodec {
   // A red without a passenger: its first mount can take two off the board in one move.
   static int FreeRed(uint8_t b) { return (b & 0x47) == uint8_t(CharType::Red); }
 
+  // The key of a state that differs from the start board on the `changed` tiles in diff_
+  // (in order), holding `chars` characters, `freeReds` of them reds without a passenger.
+  size_t WriteChanges(const SimState& s, size_t changed, int chars, int freeReds, int& bound) {
+    bound = std::max(0, chars - s.clears - freeReds);
+    const uint8_t* cells = s.cells.data();
+    const uint32_t* diff = diff_.data();
+    const size_t n = base_.size();
+    const bool asChanges = changed < size_t(chars);
+    uint8_t* k = key_.data();
+    *k++ = uint8_t(std::clamp(s.rotates, 0, 255));
+    *k++ = uint8_t(std::clamp(s.clears, 0, 255));
+    *k++ = asChanges ? 1 : 0;
+    auto put = [&](size_t at) {
+      *k++ = uint8_t(at);
+      if (wide_) *k++ = uint8_t(at >> 8);
+      *k++ = cells[at];
+    };
+    if (asChanges)
+      for (size_t d = 0; d < changed; ++d) put(diff[d]);
+    else
+      for (size_t t = 0; t < n; ++t)
+        if (cells[t]) put(t);
+    return size_t(k - key_.data());
+  }
+
   std::vector<uint8_t> base_;
   bool wide_;
   bool whole_;  // the key is the whole board
   int baseChars_ = 0, baseFreeReds_ = 0;
   std::vector<uint32_t> diff_;  // tiles that differ from the start board, one slot per tile
   std::vector<uint8_t> key_;     // room for the longest key
+  // The state last decoded, when its key was a list of changes: those tiles, in order, and
+  // its counts of characters and of free reds.
+  bool parentKnown_ = false;
+  std::vector<uint32_t> parentDiff_;
+  size_t parentChanged_ = 0;
+  int parentChars_ = 0, parentFreeReds_ = 0;
 };
 
 constexpr uint32_t kNoParent = UINT32_MAX;
@@ -295,6 +365,17 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   size_t keyLength = 0;
   int bound = 0;  // MovesLowerBound of the state last encoded
   auto encode = [&](const SimState& s) { keyLength = codec.Encode(s, bound); };
+  // A child of the state last decoded (`from`), by an action that reported what it wrote.
+  auto encodeChild = [&](const SimState& from, const SimState& s, const StepReport& r) {
+    keyLength = codec.EncodeChild(from, s, r, bound);
+#ifndef NDEBUG
+    const std::vector<uint8_t> quick(codec.key(), codec.key() + keyLength);
+    const int quickBound = bound;
+    encode(s);
+    assert(quick == std::vector<uint8_t>(codec.key(), codec.key() + keyLength));
+    assert(quickBound == bound || bound < 0);
+#endif
+  };
   auto decode = [&](uint32_t id, int depth, SimState& s) {
     codec.Decode(table.Key(id), table.Length(id), s);
     s.movesLeft = budget - depth;
@@ -315,7 +396,7 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   };
 
   encode(start);
-  table.Insert(codec.key(), keyLength);
+  table.Insert(codec.key(), keyLength, StateTable::Hash(codec.key(), keyLength));
   parent.push_back(kNoParent);
   via.push_back({});
   if (start.CharCount() == 0) return finish(0);
@@ -326,27 +407,60 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
   std::vector<Action> actions;
   SimState s, child;
 
-  // Visits one successor: true when it wins (the search is over).
-  auto visit = [&](uint32_t from, Step a, const Verdict v, int depth, std::vector<uint32_t>& into,
-                   uint32_t& winner) {
-    if (v == Verdict::Lose) return false;
-    encode(child);
-    auto [id, fresh] = table.Insert(codec.key(), keyLength);
-    if (!fresh) return false;
-    parent.push_back(from);
-    via.push_back(a);
-    if (v == Verdict::Win) {
-      winner = id;
-      return true;
-    }
-    if (bound < 0) bound = codec.Bound(child);
-    if (bound <= budget - depth) into.push_back(id);
-    if (options.stop && (id & 255) == 0 && options.stop->load(std::memory_order_relaxed)) stopped = true;
-    if (options.progress && table.size() >= nextReport) {
-      options.progress(table.size(), depth);
-      nextReport += size_t(1) << 20;
+  // The successors of one state, each as its key and how it was reached, staged before any is
+  // looked up so that the table's cache misses for all of them overlap; they are then visited
+  // in the order they were made, as if one at a time.
+  struct Staged {
+    uint64_t hash;
+    size_t keyAt, keyLength;
+    Step step;
+    Verdict verdict;
+    int bound;
+  };
+  std::vector<Staged> staged;
+  std::vector<uint8_t> stagedKeys;
+  auto stage = [&](Step a, const StepReport& r) {
+    if (r.verdict == Verdict::Lose) return;
+    encodeChild(s, child, r);
+    const uint64_t h = StateTable::Hash(codec.key(), keyLength);
+    table.Prefetch(h);
+    staged.push_back({h, stagedKeys.size(), keyLength, a, r.verdict, bound});
+    stagedKeys.insert(stagedKeys.end(), codec.key(), codec.key() + keyLength);
+  };
+  // Visits the staged successors of `from`: true when one wins (the search is over).
+  auto visit = [&](uint32_t from, int depth, std::vector<uint32_t>& into, uint32_t& winner) {
+    for (const Staged& c : staged) {
+      const uint8_t* key = stagedKeys.data() + c.keyAt;
+      auto [id, fresh] = table.Insert(key, c.keyLength, c.hash);
+      if (!fresh) continue;
+      parent.push_back(from);
+      via.push_back(c.step);
+      if (c.verdict == Verdict::Win) {
+        winner = id;
+        return true;
+      }
+      const int b = c.bound < 0 ? codec.Bound(key) : c.bound;
+      if (b <= budget - depth) into.push_back(id);
+      if (options.stop && (id & 255) == 0 && options.stop->load(std::memory_order_relaxed)) stopped = true;
+      if (options.progress && table.size() >= nextReport) {
+        options.progress(table.size(), depth);
+        nextReport += size_t(1) << 20;
+      }
     }
     return false;
+  };
+  // Each successor is made on `child`, a copy of the state taken once, and written back to it
+  // afterwards by the few tiles the action wrote.
+  auto restage = [&] {
+    staged.clear();
+    stagedKeys.clear();
+    child = s;
+  };
+  auto revert = [&](const StepReport& r) {
+    for (size_t k = 0; k < r.touchedCount; ++k) child.cells[r.touched[k]] = s.cells[r.touched[k]];
+    child.rotates = s.rotates;
+    child.clears = s.clears;
+    child.movesLeft = s.movesLeft;
   };
 
   for (int depth = 0; !layer.empty(); ++depth) {
@@ -360,13 +474,15 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
         uint32_t id = layer[k];
         decode(id, depth, s);
         sim.Actions(s, actions, true);
+        restage();
         for (Action a : actions) {
           if (a.kind != ActionKind::Clear) continue;
-          child = s;
           StepReport r;
           sim.Apply(child, a, &r);
-          if (visit(id, {a}, r.verdict, depth, layer, winner)) return finish(winner);
+          stage({a}, r);
+          revert(r);
         }
+        if (visit(id, depth, layer, winner)) return finish(winner);
         if (stopped || table.size() > options.stateLimit) break;
       }
     }
@@ -379,17 +495,24 @@ Solution SolveWithin(const SimMap& map, const SimState& startIn, const SolveOpti
     for (uint32_t id : layer) {
       decode(id, depth, s);
       sim.Actions(s, actions, false);
+      restage();
       for (Action a : actions) {
-        child = s;
         StepReport r;
-        if (!sim.Apply(child, a, &r)) continue;
-        if (visit(id, {a}, r.verdict, depth + 1, next, winner)) return finish(winner);
+        if (!sim.Apply(child, a, &r)) continue;  // an illegal action writes nothing
+        stage({a}, r);
+        revert(r);
         const Action turn{ActionKind::Rotate, a.tile};
         if (!options.items || !sim.IsLegal(s, turn)) continue;
-        child = s;
-        sim.Apply(child, turn);
-        if (sim.Apply(child, a, &r) && visit(id, {a, true}, r.verdict, depth + 1, next, winner)) return finish(winner);
+        StepReport t;
+        sim.Apply(child, turn, &t);
+        // The tap's report covers the turn too: the walker's own tile is among what it wrote.
+        if (sim.Apply(child, a, &r)) {
+          stage({a, true}, r);
+          revert(r);
+        }
+        revert(t);
       }
+      if (visit(id, depth + 1, next, winner)) return finish(winner);
       if (stopped || table.size() > options.stateLimit) break;
     }
     if (stopped) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "board/LevelSource.h"
@@ -290,6 +293,35 @@ TEST(Solver, KeyFormsExploreTheSameStates) {
       EXPECT_EQ(s.states, states0);
     }
   }
+  // Shipped maps with every colour, stop tiles and items, searched as they are and with 300
+  // tiles far off that no walk reaches, where each state is keyed by its changes from the start
+  // (made from its parent's changes and the tiles a move wrote; debug builds check each such
+  // key against one made from the whole board).
+  for (const char* name : {"36.txt", "38.txt", "40.txt"})
+    for (bool items : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (items ? ", with items" : ""));
+      std::ifstream in(std::filesystem::path(HEXODUS_SOURCE_DIR) / "levels" / name);
+      std::stringstream text;
+      text << in.rdbuf();
+      Play small(text.str(), items ? 1 : 0, items ? 1 : 0);
+      LevelSource padded = small.level;  // no map file may hold tiles off the board's own
+      for (int x = 0; x < 300; ++x) padded.tiles.push_back({{500 + x, 500}, TileType::NormalWhite});
+      SimMap bigMap = ToSimMap(padded);
+      SimState bigStart = ToSimState(padded, bigMap, items ? 1 : 0, items ? 1 : 0);
+      ASSERT_GT(bigMap.TileCount(), 256);
+      SolveOptions o;
+      o.items = items;
+      o.stateLimit = 20'000;
+      Solution a = Solve(small.map, small.state, o), b = Solve(bigMap, bigStart, o);
+      EXPECT_GT(a.states, 1000u);
+      EXPECT_EQ(a.solved, b.solved);
+      EXPECT_EQ(a.states, b.states);
+      ASSERT_EQ(a.actions.size(), b.actions.size());
+      for (size_t i = 0; i < a.actions.size(); ++i) {
+        EXPECT_EQ(a.actions[i].kind, b.actions[i].kind);
+        EXPECT_EQ(small.map.Coord(a.actions[i].tile), bigMap.Coord(b.actions[i].tile));
+      }
+    }
   // A board without a tile (what a broken level file reads as) is keyed too: won at once.
   Solution none = Solve(SimMap{}, SimState{});
   EXPECT_TRUE(none.solved);
