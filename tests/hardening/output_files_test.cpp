@@ -26,10 +26,8 @@ using testing_support::TempDir;
 namespace {
 
 Launch Short(const fs::path& data, std::vector<std::string> more) {
-  Launch l;
-  l.args = {"--headless", "--data-dir", data.string(), "--seed", "1", "--frames", "5"};
-  l.args.insert(l.args.end(), more.begin(), more.end());
-  return l;
+  more.insert(more.begin(), {"--frames", "5"});
+  return Headless(data, more);
 }
 
 bool IsSnapshot(const std::string& text) {

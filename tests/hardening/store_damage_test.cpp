@@ -22,10 +22,8 @@ using testing_support::TempDir;
 namespace {
 
 Launch Game(const fs::path& data, std::vector<std::string> more) {
-  Launch l;
-  l.args = {"--headless", "--data-dir", data.string(), "--seed", "1", "--today", "2024-03-01"};
-  l.args.insert(l.args.end(), more.begin(), more.end());
-  return l;
+  more.insert(more.begin(), {"--today", "2024-03-01"});
+  return Headless(data, more);
 }
 
 nlohmann::json Snapshot(const fs::path& p) { return nlohmann::json::parse(ReadAll(p), nullptr, false); }

@@ -51,6 +51,14 @@ struct Launch {
   std::optional<uid_t> user;
 };
 
+// The game offscreen on its own data folder with a fixed seed, then `more`.
+inline Launch Headless(const std::filesystem::path& data, const std::vector<std::string>& more = {}) {
+  Launch l;
+  l.args = {"--headless", "--data-dir", data.string(), "--seed", "1"};
+  l.args.insert(l.args.end(), more.begin(), more.end());
+  return l;
+}
+
 struct Outcome {
   bool exited = false;  // false: ended by a signal (or still running when killed by us)
   int code = -1;        // exit code when exited
