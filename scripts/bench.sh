@@ -125,22 +125,19 @@ row() {
 # ratio FIGURE RUN_A KEY_A RUN_B KEY_B GOAL: A / B, "met" when at most GOAL; a GOAL in brackets
 # is a note, and the ratio is only reported.
 ratio() {
-  local figure=$1 a b verdict="" limit="<= $6"
-  case "$6" in "("*) limit=$6 ;; esac
+  local figure=$1 a b verdict="" limit="<= $6" reported=0
+  case "$6" in "("*) limit=$6 reported=1 ;; esac
   a=$(value "$2" "$3")
   b=$(value "$4" "$5")
   if [ -z "$a" ] || [ -z "$b" ]; then
     printf '%-62s %14s   %s\n' "$figure" "not run" "$limit"
-    case "$6" in "("*) ;; *) missed=$((missed + 1)) ;; esac
+    [ $reported -eq 1 ] || missed=$((missed + 1))
     return
   fi
-  case "$6" in
-    "("*) ;;
-    *)
-      verdict=$(awk -v a="$a" -v b="$b" -v g="$6" 'BEGIN { print (b > 0 && a / b <= g) ? "met" : "not met" }')
-      if [ "$verdict" = met ]; then met=$((met + 1)); else missed=$((missed + 1)); fi
-      ;;
-  esac
+  if [ $reported -eq 0 ]; then
+    verdict=$(awk -v a="$a" -v b="$b" -v g="$6" 'BEGIN { print (b > 0 && a / b <= g) ? "met" : "not met" }')
+    if [ "$verdict" = met ]; then met=$((met + 1)); else missed=$((missed + 1)); fi
+  fi
   printf '%-62s %14s   %-12s %s\n' "$figure" "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3g", (b > 0) ? a / b : 0 }')" "$limit" "$verdict"
 }
 

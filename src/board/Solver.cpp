@@ -37,6 +37,24 @@ class StateTable {
       if (Length(id) == len && Same(Key(id), key, len)) return {id, false};
     }
   }
+
+  static uint64_t Hash(const uint8_t* key, size_t len) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
+    size_t i = 0;
+    for (; i + 16 <= len; i += 16) {
+      uint64_t a, b;
+      std::memcpy(&a, key + i, 8);
+      std::memcpy(&b, key + i + 8, 8);
+      h += Mix(a, b + i);
+    }
+    uint64_t a = 0, b = 0;
+    if (i + 8 <= len) {
+      std::memcpy(&a, key + i, 8);
+      i += 8;
+    }
+    for (int shift = 0; i < len; ++i, shift += 8) b |= uint64_t(key[i]) << shift;
+    return Mix(h ^ a, b ^ 0x8EBC6AF09C88C6E3ull);
+  }
   // Asks for the slot where a key of hash `h` is looked up first, ahead of its Insert: a
   // search looks up every child of a state at once, so their cache misses overlap.
   void Prefetch(uint64_t h) const { __builtin_prefetch(slots_.data() + (h & (slots_.size() - 1))); }
@@ -64,26 +82,6 @@ class StateTable {
     return uint64_t(p) ^ uint64_t(p >> 64);
   }
 
- public:
-  static uint64_t Hash(const uint8_t* key, size_t len) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
-    size_t i = 0;
-    for (; i + 16 <= len; i += 16) {
-      uint64_t a, b;
-      std::memcpy(&a, key + i, 8);
-      std::memcpy(&b, key + i + 8, 8);
-      h += Mix(a, b + i);
-    }
-    uint64_t a = 0, b = 0;
-    if (i + 8 <= len) {
-      std::memcpy(&a, key + i, 8);
-      i += 8;
-    }
-    for (int shift = 0; i < len; ++i, shift += 8) b |= uint64_t(key[i]) << shift;
-    return Mix(h ^ a, b ^ 0x8EBC6AF09C88C6E3ull);
-  }
-
- private:
   // Positions come from the stored low half of each hash: no key is read again.
   void Grow() {
     std::vector<uint64_t> bigger(slots_.size() * 2, 0);

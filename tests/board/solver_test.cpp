@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "board/LevelSource.h"
 #include "boardscene/MoveRules.h"
 #include "board/Simulator.h"
 #include "board/Solver.h"
+#include "engine/fixtures/temp_dir.h"
 #include "engine/log.h"
 
 using namespace board;
@@ -300,10 +299,8 @@ TEST(Solver, KeyFormsExploreTheSameStates) {
   for (const char* name : {"36.txt", "38.txt", "40.txt"})
     for (bool items : {false, true}) {
       SCOPED_TRACE(std::string(name) + (items ? ", with items" : ""));
-      std::ifstream in(std::filesystem::path(HEXODUS_SOURCE_DIR) / "levels" / name);
-      std::stringstream text;
-      text << in.rdbuf();
-      Play small(text.str(), items ? 1 : 0, items ? 1 : 0);
+      Play small(testing_support::ReadAll(std::filesystem::path(HEXODUS_SOURCE_DIR) / "levels" / name),
+                 items ? 1 : 0, items ? 1 : 0);
       LevelSource padded = small.level;  // no map file may hold tiles off the board's own
       for (int x = 0; x < 300; ++x) padded.tiles.push_back({{500 + x, 500}, TileType::NormalWhite});
       SimMap bigMap = ToSimMap(padded);
